@@ -1,0 +1,31 @@
+// The powers of ten that the exponent-field conversion multiplies:
+// C_k = 10^(2^k), k = 0..12, each rounded to nearest (ties to even) to a
+// 64-bit significand. The first five are exact. A test recomputes all of
+// them with exact integer arithmetic.
+#pragma once
+
+#include "records/extended.hpp"
+
+#include <array>
+
+namespace crd2f01 {
+
+inline constexpr int POWER_OF_TEN_STEPS = 13; // covers |e| up to 8191
+
+inline constexpr std::array<Extended, POWER_OF_TEN_STEPS> BINARY_POWERS_OF_TEN = {
+    Extended::from_parts(false, 0xA000000000000000, 3),     // 10^1
+    Extended::from_parts(false, 0xC800000000000000, 6),     // 10^2
+    Extended::from_parts(false, 0x9C40000000000000, 13),    // 10^4
+    Extended::from_parts(false, 0xBEBC200000000000, 26),    // 10^8
+    Extended::from_parts(false, 0x8E1BC9BF04000000, 53),    // 10^16
+    Extended::from_parts(false, 0x9DC5ADA82B70B59E, 106),   // 10^32
+    Extended::from_parts(false, 0xC2781F49FFCFA6D5, 212),   // 10^64
+    Extended::from_parts(false, 0x93BA47C980E98CE0, 425),   // 10^128
+    Extended::from_parts(false, 0xAA7EEBFB9DF9DE8E, 850),   // 10^256
+    Extended::from_parts(false, 0xE319A0AEA60E91C7, 1700),  // 10^512
+    Extended::from_parts(false, 0xC976758681750C17, 3401),  // 10^1024
+    Extended::from_parts(false, 0x9E8B3B5DC53D5DE5, 6803),  // 10^2048
+    Extended::from_parts(false, 0xC46052028A20979B, 13606), // 10^4096
+};
+
+} // namespace crd2f01

@@ -1,0 +1,216 @@
+#include "records/number_read.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+
+namespace crd2f01 {
+namespace {
+
+std::string pad(std::string text, std::size_t width)
+{
+    if (text.size() < width) {
+        text.resize(width, ' ');
+    }
+    return text;
+}
+
+struct IntegerCase {
+    const char* field;
+    std::int32_t value;
+    FieldError error;
+};
+
+TEST(IntegerField, ReadsTheTable)
+{
+    const IntegerCase cases[] = {
+        {"  6", 6, FieldError::none},
+        {" -0", 0, FieldError::none},
+        {"- 5", -5, FieldError::none},
+        {"1 2", 12, FieldError::none},
+        {"+12", 12, FieldError::none},
+        {"   ", 0, FieldError::none},
+        {"", 0, FieldError::none},
+        {"99999", 99999, FieldError::none},
+        {"-9999", -9999, FieldError::none},
+        {"2147483647", 2147483647, FieldError::none},
+        {"-2147483648", INT32_MIN, FieldError::none},
+        {"1.0", 0, FieldError::bad_character},
+        {" 1a", 0, FieldError::bad_character},
+        {"\t12", 0, FieldError::bad_character},
+        {"  -", 0, FieldError::bad_character},
+        {" - ", 0, FieldError::bad_character},
+        {"+-1", 0, FieldError::bad_character},
+        {"2147483648", 0, FieldError::integer_overflow},
+        {"-2147483649", 0, FieldError::integer_overflow},
+        // A bad character is reported before an overflow.
+        {"99999999999x", 0, FieldError::bad_character},
+    };
+    for (const auto& c : cases) {
+        const IntegerField got = read_integer_field(c.field);
+        EXPECT_EQ(got.error, c.error) << '"' << c.field << '"';
+        if (c.error == FieldError::none) {
+            EXPECT_EQ(got.value, c.value) << '"' << c.field << '"';
+        }
+    }
+}
+
+struct RealCase {
+    std::string field; // padded with blanks to 20 columns unless 20 long
+    std::uint64_t bits;
+};
+
+std::uint64_t bits_of(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+TEST(ExponentField, GivesTheExactBitPatterns)
+{
+    const RealCase cases[] = {
+        {"  0.5291772490D+00", 0x3FE0EF052047C080},
+        // One unit in the last place above the correctly rounded value:
+        // the power of ten is applied in extended precision.
+        {"  0.2551788634D+01", 0x40046A1028CAAD16},
+        {" -0.9192859054D-12", 0xBD702C187D3D5DF2},
+        {"  -0.0000000000D+00", 0x0000000000000000},
+        {"1.0D-307", 0x0031FA182C40C60D},
+        {"0.0D+99999", 0},
+        {"-", 0},
+        {"", 0},
+        {".", 0},
+        {"+ .", 0},
+    };
+    for (const auto& c : cases) {
+        const RealField got = read_exponent_field(pad(c.field, 20), 10);
+        EXPECT_EQ(got.error, FieldError::none) << c.field;
+        EXPECT_EQ(bits_of(got.value), c.bits) << c.field << std::hex << " got 0x" << bits_of(got.value);
+    }
+}
+
+struct ValueCase {
+    std::string field;
+    double value;
+};
+
+TEST(ExponentField, ReadsSpellingsAndImpliedDecimals)
+{
+    const ValueCase cases[] = {
+        {"12345", 1.2345E-6},
+        {"1", 1.0E-10},
+        {"-1", -1.0E-10},
+        {"1.5E3", 1500},
+        {"1.5e3", 1500},
+        {"1.5q3", 1500},
+        {"1.5Q3", 1500},
+        {"1.5d3", 1500},
+        {" 1.5 E 3", 1500},
+        {"1.0+5", 100000},
+        {"1.0-5", 1.0E-5},
+        {"1.5D", 1.5},
+        {"1.5E+03", 1500},
+        {"-2.5", -2.5},
+        {"10.0", 10.0},
+        {"1 0", 1.0E-9},
+        {"0.5", 0.5},
+        {"5.", 5.0},
+        {"12345.E-4", 1.2345},
+    };
+    for (const auto& c : cases) {
+        const RealField got = read_exponent_field(pad(c.field, 20), 10);
+        EXPECT_EQ(got.error, FieldError::none) << c.field;
+        EXPECT_EQ(got.value, c.value) << c.field;
+    }
+}
+
+struct DigitsCase {
+    const char* field;
+    int decimals;
+    std::uint64_t significand;
+    std::int64_t power;
+};
+
+TEST(ExponentField, KeepsNineteenSignificantDigitsWithoutRounding)
+{
+    const DigitsCase cases[] = {
+        {"0.0000123456789012345678999999", 0, 1234567890123456789, -23},
+        {"99999999999999999999", 0, 9999999999999999999u, 1},
+        {"000000000000000000001", 0, 1, 0},
+        {"1.0D-307", 10, 1, -307},
+        {"1500.00", 0, 15, 2},
+        {"12345", 10, 12345, -10},
+        {"1 0", 10, 1, -9},
+        {"12.5E-3", 4, 125, -4},
+        {"0.000", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto scanned = exponent_field::scan(c.field);
+        ASSERT_EQ(scanned.error, FieldError::none) << c.field;
+        const auto decimal = exponent_field::digits(scanned, c.decimals);
+        EXPECT_EQ(decimal.significand, c.significand) << c.field;
+        EXPECT_EQ(decimal.power, c.power) << c.field;
+    }
+}
+
+struct FailureCase {
+    std::string field;
+    FieldError error;
+};
+
+TEST(ExponentField, RejectsBadFieldsAndOutOfRange)
+{
+    const FailureCase cases[] = {
+        {std::string(19, ' ') + "-", FieldError::bad_character},
+        {std::string(19, ' ') + ".", FieldError::bad_character},
+        {std::string(16, ' ') + "1.5D", FieldError::bad_character},
+        {"E5", FieldError::bad_character},
+        {"1.2.3", FieldError::bad_character},
+        {"1,5", FieldError::bad_character},
+        {"1.5X3", FieldError::bad_character},
+        {"\t1.5", FieldError::bad_character},
+        {"1.5E", FieldError::bad_character}, // blanks only after E is fine: see above
+        {"1.0E-", FieldError::bad_character},
+        {"1.0-", FieldError::bad_character},
+        {"1.0D+2147483648", FieldError::bad_character},
+        {"1.0D+400", FieldError::range_exceeded},
+        {"1.0D-400", FieldError::range_exceeded},
+        {"1.0D-308", FieldError::range_exceeded},
+        {"1.0D+5000", FieldError::range_exceeded},
+        {"1.0D-5000", FieldError::range_exceeded},
+        {"1.8D308", FieldError::range_exceeded},
+        {"1.797693134862316D308", FieldError::range_exceeded},
+    };
+    for (const auto& c : cases) {
+        // "1.5E" padded has blanks after E and is valid; test it unpadded.
+        const std::string field = c.field == "1.5E" ? c.field : pad(c.field, 20);
+        const RealField got = read_exponent_field(field, 10);
+        EXPECT_EQ(got.error, c.error) << '"' << field << '"';
+    }
+}
+
+TEST(ExponentField, LetterQLiftsOnlyTheTopLimit)
+{
+    // 1.797693134862315e308 is 0x7FEFFFFFFFFFFFFB: the largest magnitude
+    // accepted without Q. The next double up needs Q.
+    const RealField limit = read_exponent_field(pad("1.797693134862315D308", 22), 0);
+    EXPECT_EQ(limit.error, FieldError::none);
+    EXPECT_EQ(bits_of(limit.value), 0x7FEFFFFFFFFFFFFBu);
+    const RealField above = read_exponent_field(pad("1.7976931348623155D308", 22), 0);
+    EXPECT_EQ(above.error, FieldError::range_exceeded);
+    const RealField above_q = read_exponent_field(pad("1.7976931348623155Q308", 22), 0);
+    EXPECT_EQ(above_q.error, FieldError::none);
+    EXPECT_GT(bits_of(above_q.value), 0x7FEFFFFFFFFFFFFBu);
+    const RealField largest_q = read_exponent_field(pad("1.7976931348623157Q308", 22), 0);
+    EXPECT_EQ(bits_of(largest_q.value), 0x7FEFFFFFFFFFFFFFu);
+    EXPECT_EQ(read_exponent_field(pad("1.8Q308", 22), 0).error, FieldError::range_exceeded);
+}
+
+TEST(ExponentField, SmallestNormalIsAcceptedAndBelowIsNot)
+{
+    const RealField smallest = read_exponent_field("2.2250738585072014D-308", 0);
+    EXPECT_EQ(smallest.error, FieldError::none);
+    EXPECT_EQ(bits_of(smallest.value), 0x0010000000000000u);
+    EXPECT_EQ(read_exponent_field("2.2250738585072011D-308", 0).error, FieldError::range_exceeded);
+}
+
+} // namespace
+} // namespace crd2f01
