@@ -1,0 +1,227 @@
+#include "conversion/conversion_run.hpp"
+
+#include "conversion/result_file.hpp"
+
+#include <array>
+
+namespace crd2f01 {
+namespace {
+
+using namespace fields;
+
+// Columns 17, 37, 57 and 65, one character each.
+constexpr std::array MARKER_LIST = {
+    skip(16), text(), skip(19), text(), skip(19), text(), skip(7), text(),
+};
+constexpr std::array COORDINATE_LIST = {
+    group(3, 1), exponent(20, 10), integer(5),
+};
+// Five text fields as wide as their variables; the one variable of 5
+// characters ends the read at the second field.
+constexpr std::array HEADER_LIST = {
+    text(), text(), text(), text(), text(),
+};
+constexpr std::array ATOMIC_NUMBER_LIST = {
+    skip(5), integer(3), group(7, 2), skip(7), integer(3),
+};
+
+constexpr int HEADER_RECORDS = 4;
+
+Failure say(RecordChannel& channel, std::string_view message) { return channel.write_console(message); }
+
+struct MarkerColumns {
+    std::array<char, 4> chars{};
+    std::array<ReadTarget, 4> targets{
+        ReadTarget::text({&chars[0], 1}),
+        ReadTarget::text({&chars[1], 1}),
+        ReadTarget::text({&chars[2], 1}),
+        ReadTarget::text({&chars[3], 1}),
+    };
+};
+
+bool passes(const MarkerColumns& columns, const Marker& marker)
+{
+    return columns.chars[0] == marker.column_17 && columns.chars[1] == marker.column_37 &&
+           columns.chars[2] == marker.column_57 && columns.chars[3] == marker.column_65;
+}
+
+// The coordinate block read into the table: complete when a record with
+// NEQ zero ended it; otherwise the run stops, after its console message or
+// with the failure.
+struct BlockOutcome {
+    Failure failure;
+    bool complete = false;
+    std::int32_t records_read = 0;
+};
+
+BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, AtomTable& table)
+{
+    BlockOutcome outcome;
+    for (int k = 0; k < MAX_ATOM_RECORDS; ++k) {
+        Atom& atom = table.atoms[static_cast<std::size_t>(k)];
+        const std::array targets = {
+            ReadTarget::real(atom.bohr[0]),
+            ReadTarget::real(atom.bohr[1]),
+            ReadTarget::real(atom.bohr[2]),
+            ReadTarget::integer(atom.neq),
+        };
+        const ReadResult read = channel.read_record(source, COORDINATE_LIST, targets, StatusBranches::yes);
+        if (read.failure) {
+            outcome.failure = read.failure;
+            return outcome;
+        }
+        if (read.status > 0) {
+            outcome.failure = say(channel, READ_ERROR_MESSAGE);
+            if (!outcome.failure) {
+                outcome.failure = say(channel, DATA_NOT_FOUND_MESSAGE);
+            }
+            return outcome;
+        }
+        if (read.status < 0) {
+            outcome.failure = say(channel, DATA_NOT_FOUND_MESSAGE);
+            return outcome;
+        }
+        ++outcome.records_read;
+        if (atom.neq == 0) {
+            outcome.complete = true;
+            return outcome;
+        }
+    }
+    // The 1000th record did not end the block: there are more atoms than
+    // the table holds, and dropping them silently would give a wrong file.
+    outcome.failure = say(channel, TOO_MANY_ATOMS_MESSAGE);
+    return outcome;
+}
+
+Failure read_atomic_numbers(RecordChannel& channel, RecordFile& source, AtomTable& table)
+{
+    std::int32_t remaining = table.atom_count;
+    // The test follows the read: at least one record is read.
+    for (int j = 0; j < MAX_ATOMIC_NUMBER_RECORDS; ++j) {
+        const auto entry = [&](int i) {
+            const auto k = static_cast<std::size_t>(j * ATOMIC_NUMBERS_PER_RECORD + i);
+            return ReadTarget::integer(table.atoms[k].atomic_number);
+        };
+        const std::array targets = {entry(0), entry(1), entry(2), entry(3),
+                                    entry(4), entry(5), entry(6), entry(7)};
+        const ReadResult read = channel.read_record(source, ATOMIC_NUMBER_LIST, targets, StatusBranches::no);
+        if (read.failure) {
+            return read.failure;
+        }
+        remaining -= ATOMIC_NUMBERS_PER_RECORD;
+        if (remaining <= 0) {
+            break;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std::int32_t& count,
+                                const Marker& marker)
+{
+    MarkerColumns columns;
+    Failure failure;
+    for (;;) {
+        const ReadResult read = channel.read_record(source, MARKER_LIST, columns.targets, StatusBranches::yes);
+        if (read.failure) {
+            return read.failure;
+        }
+        if (read.status == READ_OK) {
+            ++count;
+            if (passes(columns, marker)) {
+                break;
+            }
+            continue;
+        }
+        if (read.status > 0) {
+            failure = say(channel, READ_ERROR_MESSAGE);
+        }
+        if (!failure) {
+            failure = say(channel, DATA_NOT_FOUND_MESSAGE);
+        }
+        break;
+    }
+    --count;
+    return failure;
+}
+
+Failure convert(RecordChannel& channel, AtomTable& table)
+{
+    const RecordChannel::Opened source = channel.open_record_file(SOURCE_FILE_NAME, Disposition::old);
+    if (source.failure) {
+        return source.failure;
+    }
+    const RecordChannel::Opened result = channel.open_record_file(RESULT_FILE_NAME, Disposition::unknown);
+    if (result.failure) {
+        return result.failure;
+    }
+    RecordFile& f05 = *source.file;
+
+    // Pass 1: find the marker record. Whatever the locator found, the
+    // block is read from the record it points at; the records decide.
+    std::int32_t skip_count = 0;
+    if (const Failure f = locate_coordinate_block(channel, f05, skip_count, Marker{})) {
+        return f;
+    }
+
+    // Pass 2: the coordinate block.
+    if (const Failure f = channel.rewind_record_file(f05)) {
+        return f;
+    }
+    MarkerColumns ignored;
+    for (std::int32_t i = 0; i < skip_count; ++i) {
+        if (const Failure f = channel.read_record(f05, MARKER_LIST, ignored.targets, StatusBranches::no).failure) {
+            return f;
+        }
+    }
+    const BlockOutcome block = read_coordinate_block(channel, f05, table);
+    if (!block.complete) {
+        return block.failure; // the conversion's own stop, or a failure
+    }
+    table.atom_count = block.records_read - 1; // the ending record is no atom
+
+    // Pass 3: the header records and the atomic numbers.
+    if (const Failure f = channel.rewind_record_file(f05)) {
+        return f;
+    }
+    std::array<char, 5> header{};
+    const std::array header_target = {ReadTarget::text(header)};
+    for (int i = 0; i < HEADER_RECORDS; ++i) {
+        if (const Failure f = channel.read_record(f05, HEADER_LIST, header_target, StatusBranches::no).failure) {
+            return f;
+        }
+    }
+    if (const Failure f = read_atomic_numbers(channel, f05, table)) {
+        return f;
+    }
+
+    for (std::int32_t k = 0; k < table.atom_count; ++k) {
+        Atom& atom = table.atoms[static_cast<std::size_t>(k)];
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            atom.angstrom[axis] = BOHR_TO_ANGSTROM * atom.bohr[axis]; // one IEEE product
+        }
+    }
+    return write_result_file(channel, *result.file, table);
+}
+
+void run_conversion()
+{
+    os::install_interrupt_handler();
+    RunEnd end;
+    {
+        RecordChannel channel;
+        AtomTable table;
+        if (const Failure failure = convert(channel, table)) {
+            channel.report_failure(failure);
+        }
+        end = channel.end_run();
+    }
+    if (end.interrupted) {
+        os::die_by_interrupt();
+    }
+    os::exit_process(end.exit_status);
+}
+
+} // namespace crd2f01

@@ -1,0 +1,62 @@
+// The conversion run: reads the source file F05, converts the coordinates
+// from bohr to angstrom and writes the result file F01.F05.
+//
+// F05, a record being one line and columns counted from 1:
+//   records 1-4    header records, any content, read and ignored
+//   records 5 ...  atomic-number records: eight integers of 3 columns in
+//                  columns 6-8, 16-18, 26-28, ..., 76-78; record j holds
+//                  atoms 8j-7 to 8j
+//   ...            other records, never read for their content
+//   marker record  the first record with "D" in columns 17, 37 and 57 and
+//                  "1" in column 65: the first coordinate record
+//   coordinate records, from the marker record down to the first whose NEQ
+//                  is zero: x, y, z in bohr in columns 1-20, 21-40, 41-60
+//                  (exponent fields with 10 implied decimals), NEQ in
+//                  columns 61-65
+//   ...            any records after the block
+//
+// The source is read three times from its start: to find the marker
+// record, to read the coordinate block, and to read the atomic numbers.
+// The result file is written only after all reading is done.
+#pragma once
+
+#include "conversion/atom_table.hpp"
+#include "records/record_channel.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace crd2f01 {
+
+inline constexpr std::string_view SOURCE_FILE_NAME = "F05";
+inline constexpr std::string_view RESULT_FILE_NAME = "F01.F05";
+
+// The conversion's own console messages, each one record.
+inline constexpr std::string_view READ_ERROR_MESSAGE = "*** Read Error ***\r\n";
+inline constexpr std::string_view DATA_NOT_FOUND_MESSAGE = "*** Data Not Found ***\r\n";
+inline constexpr std::string_view TOO_MANY_ATOMS_MESSAGE = "*** Too Many Atoms ***\r\n";
+
+struct Marker {
+    char column_17 = 'D';
+    char column_37 = 'D';
+    char column_57 = 'D';
+    char column_65 = '1';
+};
+
+// Reads from the source's current position until a record passes the
+// marker test, adding 1 to `count` per record read and 1 less at the end,
+// so that a count starting at 0 ends as the number of records before the
+// marker record. Without a marker record it prints "*** Data Not Found ***"
+// (after "*** Read Error ***" when a record could not be read). Returns a
+// failure only when the record layer ends the run.
+Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std::int32_t& count,
+                                const Marker& marker);
+
+// The run from opening the files to writing the result; returns the
+// failure that ends it, if any. The files stay connected to `channel`.
+Failure convert(RecordChannel& channel, AtomTable& table);
+
+// The program: the whole run, its report if any, and the end of the process.
+[[noreturn]] void run_conversion();
+
+} // namespace crd2f01

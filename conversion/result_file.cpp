@@ -1,0 +1,61 @@
+#include "conversion/result_file.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace crd2f01 {
+namespace {
+
+using namespace fields;
+
+constexpr std::string_view TABLE_HEADER = "| Z ||NEQ||   X    ||   Y    ||   Z    |";
+constexpr std::string_view SEPARATOR = "---------------------------------------------";
+constexpr std::string_view NEQ_HEADER = "|NEQ||  CHG   ||U/D||   RD   ||   VD   |    1";
+constexpr std::array<std::string_view, 4> OPTION_LINES = {
+    "    0     Unit     (0:angstrom  1:atomic)",
+    "    0     Spin     (0:non-spin  1:spin  )",
+    "    0     M.P.     (0:No        1:Yes   )",
+    "    0     Sample Point ( <100000, =0 autoset )",
+};
+
+constexpr std::array ATOM_ROW = {
+    skip(2), integer(3), skip(1), integer(4), group(3, 1), fixed_point(10, 5),
+};
+
+Failure write_literal(RecordChannel& channel, RecordFile& result, std::string_view text)
+{
+    const std::array list = {literal(text)};
+    return channel.write_fields(result, list, {});
+}
+
+} // namespace
+
+Failure write_result_file(RecordChannel& channel, RecordFile& result, const AtomTable& table)
+{
+    if (const Failure f = write_literal(channel, result, TABLE_HEADER)) {
+        return f;
+    }
+    for (std::int32_t k = 0; k < table.atom_count; ++k) {
+        const Atom& atom = table.atoms[static_cast<std::size_t>(k)];
+        const std::array values = {
+            WriteValue::of(atom.atomic_number), WriteValue::of(atom.neq),     WriteValue::of(atom.angstrom[0]),
+            WriteValue::of(atom.angstrom[1]),   WriteValue::of(atom.angstrom[2]),
+        };
+        if (const Failure f = channel.write_fields(result, ATOM_ROW, values)) {
+            return f;
+        }
+    }
+    for (const std::string_view line : {SEPARATOR, NEQ_HEADER, SEPARATOR}) {
+        if (const Failure f = write_literal(channel, result, line)) {
+            return f;
+        }
+    }
+    for (const std::string_view line : OPTION_LINES) {
+        if (const Failure f = write_literal(channel, result, line)) {
+            return f;
+        }
+    }
+    return {};
+}
+
+} // namespace crd2f01

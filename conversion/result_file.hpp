@@ -1,0 +1,28 @@
+// The result file F01.F05, line by line; every line ends with CR LF:
+//
+//   | Z ||NEQ||   X    ||   Y    ||   Z    |          table header, 40 columns
+//     6    1   0.52918  -1.32294   5.29177          one row per atom, 40 columns:
+//                                                   cols 3-5 atomic number (I3),
+//                                                   7-10 NEQ (I4), then x, y, z in
+//                                                   angstrom, each 10 wide with 5
+//                                                   decimals
+//   ---------------------------------------------   separator, 45 hyphens
+//   |NEQ||  CHG   ||U/D||   RD   ||   VD   |    1   NEQ header, 45 columns
+//   ---------------------------------------------   separator
+//       0     Unit     (0:angstrom  1:atomic)       four option lines
+//       0     Spin     (0:non-spin  1:spin  )
+//       0     M.P.     (0:No        1:Yes   )
+//       0     Sample Point ( <100000, =0 autoset )
+//
+// A value that does not fit its field is written as asterisks.
+#pragma once
+
+#include "conversion/atom_table.hpp"
+#include "records/record_channel.hpp"
+
+namespace crd2f01 {
+
+// Writes the whole result file; the first failure ends the writing.
+Failure write_result_file(RecordChannel& channel, RecordFile& result, const AtomTable& table);
+
+} // namespace crd2f01

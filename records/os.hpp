@@ -1,0 +1,72 @@
+// Every operating-system call of the program goes through this interface;
+// os_posix.cpp implements it for POSIX systems. Another platform is one
+// more implementation file.
+#pragma once
+
+#include "records/system_error.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace crd2f01::os {
+
+// An open file; -1 when closed. The value is the platform's descriptor or
+// handle.
+struct FileHandle {
+    std::intptr_t value = -1;
+    constexpr bool is_open() const { return value != -1; }
+};
+
+struct Opened {
+    FileHandle handle;
+    SystemError error = SystemError::none;
+};
+
+struct Transfer {
+    std::size_t count = 0; // bytes moved
+    SystemError error = SystemError::none;
+};
+
+enum class Existence : std::uint8_t { exists, absent, unknown };
+
+// `name` is NUL-terminated.
+Existence file_exists(const char* name);
+bool file_writable(const char* name);
+Opened open_read_only(const char* name);
+// Creates a missing file with read and write permission for everyone as
+// far as the file-creation mask allows; never shortens an existing one.
+Opened open_read_write(const char* name);
+bool is_regular_file(FileHandle file);
+// One read call; count 0 at end of file.
+Transfer read(FileHandle file, std::span<char> into);
+// One write call; count may be less than asked.
+Transfer write(FileHandle file, std::span<const char> bytes);
+SystemError seek_to_start(FileHandle file);
+SystemError truncate_to_zero(FileHandle file);
+SystemError close(FileHandle file);
+
+bool stdout_is_terminal();
+// Writes all of `bytes` to standard output, without newline translation.
+SystemError write_stdout(std::span<const char> bytes);
+
+// The value of the environment variable whose name equals `name` ignoring
+// the case of ASCII letters (an exact match first), or nullptr.
+const char* find_environment(std::string_view name);
+
+// Memory for buffers: nullptr when it cannot be had.
+void* allocate(std::size_t size);
+void release(void* memory);
+
+// The keyboard interrupt: the handler only sets a flag and lets
+// interrupted system calls restart.
+void install_interrupt_handler();
+void clear_interrupt();
+bool interrupt_arrived();
+
+[[noreturn]] void exit_process(int status);
+// Ends the process as the keyboard interrupt's default action does.
+[[noreturn]] void die_by_interrupt();
+
+} // namespace crd2f01::os

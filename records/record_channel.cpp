@@ -1,0 +1,325 @@
+#include "records/record_channel.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace crd2f01 {
+namespace {
+
+Failure system_failure(SystemError error) { return {FailureCode::io09_system_file_error, system_error_text(error)}; }
+
+std::string_view trim_blanks(std::string_view name)
+{
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+// ---- RecordFile ------------------------------------------------------------
+
+RecordFile::~RecordFile()
+{
+    if (handle_.is_open()) {
+        os::close(handle_);
+    }
+}
+
+BlockSource::Block RecordFile::read_block(std::span<char> into)
+{
+    const os::Transfer transfer = os::read(handle_, into);
+    return {transfer.count, transfer.error};
+}
+
+// ---- opening ---------------------------------------------------------------
+
+RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Disposition disposition)
+{
+    os::clear_interrupt();
+    const std::string_view trimmed = trim_blanks(name);
+    // A variable of the environment named like the file gives the name to
+    // use, exactly as it stands.
+    const char* variable = os::find_environment(trimmed);
+    const std::string_view resolved = variable != nullptr ? std::string_view(variable) : trimmed;
+
+    const std::size_t slot = file_count_;
+    assert(slot < files_.size());
+    RecordFile& file = files_[slot].emplace();
+
+    // The connection's own data: its name and its record buffer.
+    file.name_ = Buffer(resolved.size() + 1);
+    file.record_ = Buffer(RECORD_WITH_TERMINATOR);
+    if (!file.name_.ok() || !file.record_.ok()) {
+        files_[slot].reset();
+        return {nullptr, finish(Failure{FailureCode::mo02_out_of_memory, {}})};
+    }
+    std::memcpy(file.name_.data(), resolved.data(), resolved.size());
+    file.name_.data()[resolved.size()] = '\0';
+    file.name_length_ = resolved.size();
+    const char* path = file.name_.data();
+
+    const os::Existence existence = os::file_exists(path);
+    if (disposition == Disposition::old && existence == os::Existence::absent) {
+        files_[slot].reset();
+        return {nullptr, finish(Failure{FailureCode::io21_invalid_status, {}})};
+    }
+    file.read_only_ = existence == os::Existence::exists && !os::file_writable(path);
+    const os::Opened opened = file.read_only_ ? os::open_read_only(path) : os::open_read_write(path);
+    if (opened.error != SystemError::none) {
+        files_[slot].reset();
+        return {nullptr, finish(system_failure(opened.error))};
+    }
+    file.handle_ = opened.handle;
+
+    file.block_ = Buffer(FILE_BUFFER_SIZE);
+    if (!file.block_.ok()) {
+        file.block_ = Buffer(SMALL_FILE_BUFFER_SIZE);
+    }
+    if (!file.block_.ok()) {
+        files_[slot].reset(); // closes the file again
+        return {nullptr, finish(Failure{FailureCode::io09_system_file_error, OUT_OF_MEMORY_TEXT})};
+    }
+    file.read_ahead_.set_buffer(file.block_.span());
+    file.regular_ = os::is_regular_file(file.handle_);
+
+    order_[connections_++] = slot == 0 ? Connection::source_slot : Connection::result_slot;
+    ++file_count_;
+    return {&file, finish(Failure{})};
+}
+
+// Ends a record operation: a keyboard interrupt that arrived while it ran
+// ends the run, unless the operation failed already.
+Failure RecordChannel::finish(Failure failure)
+{
+    if (!failure && os::interrupt_arrived()) {
+        return Failure{FailureCode::ko05_keyboard_interrupt, {}};
+    }
+    return failure;
+}
+
+// ---- reading ---------------------------------------------------------------
+
+Failure RecordChannel::rewind_record_file(RecordFile& file)
+{
+    os::clear_interrupt();
+    if (file.next_record_ == 1) {
+        return finish(Failure{});
+    }
+    file.next_record_ = 1;
+    file.end_of_file_ = false;
+    file.read_ahead_.reset();
+    const SystemError error = os::seek_to_start(file.handle_);
+    return finish(error == SystemError::none ? Failure{} : system_failure(error));
+}
+
+ReadResult RecordChannel::read_once(RecordFile& file, FieldList list, std::span<const ReadTarget> targets)
+{
+    const ReadResult end_of_file{READ_END_OF_FILE, Failure{FailureCode::io09_system_file_error, END_OF_FILE_TEXT}};
+    // The end-of-file check: once the end is known, the attempt that
+    // reaches it meets end of file without touching the file, and a read
+    // past it is IO-16.
+    if (file.end_of_file_position_ != 0 && file.end_of_file_position_ <= file.next_record_) {
+        if (file.end_of_file_position_ < file.next_record_) {
+            return {failure_number(FailureCode::io16_past_end_of_file),
+                    Failure{FailureCode::io16_past_end_of_file, {}}};
+        }
+        ++file.next_record_;
+        file.end_of_file_ = true;
+        return end_of_file;
+    }
+    ++file.next_record_;
+    const std::span<char> record = file.record_.span().first(RECORD_LENGTH);
+    const ReadAhead::Frame frame = file.read_ahead_.next_record(record);
+    if (frame.outcome == ReadAhead::Outcome::end_of_file) {
+        file.end_of_file_ = true;
+        file.end_of_file_position_ = file.next_record_ - 1;
+        return end_of_file;
+    }
+    if (frame.outcome == ReadAhead::Outcome::error) {
+        return {failure_number(FailureCode::io09_system_file_error), system_failure(frame.error)};
+    }
+    // Columns past the record's characters read as blanks.
+    std::fill(record.begin() + static_cast<std::ptrdiff_t>(frame.length), record.end(), ' ');
+    const FailureCode code = read_fields(std::string_view(record.data(), record.size()), list, targets);
+    if (code != FailureCode::none) {
+        return {failure_number(code), Failure{code, {}}};
+    }
+    return {READ_OK, Failure{}};
+}
+
+ReadResult RecordChannel::read_record(RecordFile& file, FieldList list, std::span<const ReadTarget> targets,
+                                      StatusBranches branches)
+{
+    os::clear_interrupt();
+    ReadResult result = read_once(file, list, targets);
+    if (branches == StatusBranches::yes) {
+        result.failure = Failure{};
+    }
+    result.failure = finish(result.failure);
+    return result;
+}
+
+// ---- writing ---------------------------------------------------------------
+
+Failure RecordChannel::write_out(RecordFile& file)
+{
+    if (file.pending_ == 0) {
+        return {};
+    }
+    const std::size_t asked = file.pending_;
+    file.pending_ = 0; // what the system refused is not offered again
+    const os::Transfer transfer = os::write(file.handle_, {file.block_.data(), asked});
+    if (transfer.error != SystemError::none) {
+        return system_failure(transfer.error);
+    }
+    if (transfer.count < asked) {
+        return Failure{FailureCode::io09_system_file_error, DISK_FULL_TEXT};
+    }
+    return {};
+}
+
+Failure RecordChannel::write_record(RecordFile& file, std::span<const char> record)
+{
+    os::clear_interrupt();
+    if (file.read_only_) {
+        return finish(Failure{FailureCode::io30_inconsistent_attributes, {}});
+    }
+    const bool first = file.cut_on_next_write_;
+    if (first) {
+        // The first record replaces the whole older file: a regular file is
+        // cut to length zero before any byte is written, so a failure here
+        // never leaves old bytes behind new ones. Devices, pipes and
+        // terminals are never cut.
+        file.cut_on_next_write_ = false;
+        if (file.regular_) {
+            const SystemError error = os::truncate_to_zero(file.handle_);
+            if (error != SystemError::none) {
+                return finish(system_failure(error));
+            }
+        }
+    }
+    while (!record.empty()) {
+        const std::size_t room = file.block_.size() - file.pending_;
+        const std::size_t count = std::min(room, record.size());
+        std::memcpy(file.block_.data() + file.pending_, record.data(), count);
+        file.pending_ += count;
+        record = record.subspan(count);
+        if (file.pending_ == file.block_.size()) {
+            if (const Failure failure = write_out(file)) {
+                return finish(failure);
+            }
+        }
+    }
+    // The first record goes out at once; the rest wait for a full buffer.
+    return finish(first ? write_out(file) : Failure{});
+}
+
+Failure RecordChannel::write_fields(RecordFile& file, FieldList list, std::span<const WriteValue> values)
+{
+    const BuiltRecord built = build_record(list, values, file.record_.span());
+    if (built.failure != FailureCode::none) {
+        return Failure{built.failure, {}};
+    }
+    return write_record(file, {file.record_.data(), built.length});
+}
+
+Failure RecordChannel::write_out_console()
+{
+    if (console_pending_ == 0) {
+        return {};
+    }
+    const std::size_t count = console_pending_;
+    console_pending_ = 0;
+    const SystemError error = os::write_stdout({console_buffer_.data(), count});
+    return error == SystemError::none ? Failure{} : system_failure(error);
+}
+
+Failure RecordChannel::write_console(std::span<const char> record)
+{
+    os::clear_interrupt();
+    if (!console_created_) {
+        // The console output exists from its first use on: unbuffered on a
+        // terminal, a small buffer otherwise.
+        console_terminal_ = os::stdout_is_terminal();
+        if (!console_terminal_) {
+            console_buffer_ = Buffer(CONSOLE_BUFFER_SIZE);
+            if (!console_buffer_.ok()) {
+                return finish(Failure{FailureCode::mo02_out_of_memory, {}});
+            }
+        }
+        console_created_ = true;
+        order_[connections_++] = Connection::console;
+    }
+    stdout_used_ = true;
+    if (console_terminal_) {
+        const SystemError error = os::write_stdout(record);
+        return finish(error == SystemError::none ? Failure{} : system_failure(error));
+    }
+    while (!record.empty()) {
+        const std::size_t count = std::min(console_buffer_.size() - console_pending_, record.size());
+        std::memcpy(console_buffer_.data() + console_pending_, record.data(), count);
+        console_pending_ += count;
+        record = record.subspan(count);
+        if (console_pending_ == console_buffer_.size()) {
+            if (const Failure failure = write_out_console()) {
+                return finish(failure);
+            }
+        }
+    }
+    return finish(Failure{});
+}
+
+// ---- the end of the run ----------------------------------------------------
+
+void RecordChannel::report_failure(const Failure& failure)
+{
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    stdout_used_ = true;
+    interrupted_ = failure.code == FailureCode::ko05_keyboard_interrupt;
+    // Every earlier console record precedes the report.
+    write_out_console();
+    std::array<char, MAX_REPORT_LENGTH> line{};
+    const std::size_t length = compose_report(failure, line);
+    os::write_stdout({line.data(), length});
+}
+
+Failure RecordChannel::close_file(RecordFile& file)
+{
+    Failure failure = write_out(file);
+    const SystemError error = os::close(file.handle_);
+    file.handle_ = os::FileHandle{};
+    if (!failure && error != SystemError::none) {
+        failure = system_failure(error);
+    }
+    return failure;
+}
+
+RunEnd RecordChannel::end_run()
+{
+    Failure first_failure;
+    for (std::size_t i = connections_; i-- > 0;) {
+        Failure failure;
+        switch (order_[i]) {
+        case Connection::console: failure = write_out_console(); break;
+        case Connection::source_slot: failure = close_file(*files_[0]); break;
+        case Connection::result_slot: failure = close_file(*files_[1]); break;
+        }
+        if (!first_failure) {
+            first_failure = failure;
+        }
+    }
+    connections_ = 0;
+    if (first_failure) {
+        report_failure(first_failure);
+    }
+    return {stdout_used_ ? 1 : 0, interrupted_};
+}
+
+} // namespace crd2f01

@@ -1,0 +1,160 @@
+// The record channel: the run's table of connections (its two files and
+// the console output), reading and writing whole records, rewinding, the
+// failure report and the end of the run.
+//
+// Operations report failures as values. A caller without status branches
+// hands a failure on until the run reports it once with report_failure()
+// and ends with end_run(); nothing is ever thrown.
+#pragma once
+
+#include "records/buffer.hpp"
+#include "records/failure.hpp"
+#include "records/field_list.hpp"
+#include "records/field_reader.hpp"
+#include "records/field_writer.hpp"
+#include "records/os.hpp"
+#include "records/record_framing.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace crd2f01 {
+
+// Each file's buffer: read-ahead on a source file, write-behind on a result
+// file; the small size is the fallback when memory is short.
+inline constexpr std::size_t FILE_BUFFER_SIZE = 16384;
+inline constexpr std::size_t SMALL_FILE_BUFFER_SIZE = 128;
+inline constexpr std::size_t CONSOLE_BUFFER_SIZE = 128;
+
+enum class Disposition : std::uint8_t {
+    old,     // the file must exist
+    unknown, // an existing file is used, a missing one created
+};
+
+enum class StatusBranches : std::uint8_t { no, yes };
+
+// Read status: 0 ok, -1 end of file, n > 0 failure IO-nn.
+inline constexpr int READ_OK = 0;
+inline constexpr int READ_END_OF_FILE = -1;
+
+struct ReadResult {
+    int status = READ_OK;
+    // What ends the run: with status branches only the keyboard interrupt;
+    // without them every status other than ok, end of file as IO-09.
+    Failure failure;
+};
+
+// One connected text file with its buffer and reading state.
+class RecordFile final : private BlockSource {
+public:
+    RecordFile() : read_ahead_(*this, {}) {}
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile();
+
+    std::string_view name() const { return {name_.data(), name_length_}; }
+    bool read_only() const { return read_only_; }
+    std::size_t buffer_size() const { return block_.size(); }
+
+    // Reading state. The next record number rises by 1 before each attempt
+    // to read a record. The end-of-file position is 0 until end of file is
+    // first met, then the number of the attempt that met it; a rewind keeps
+    // it, so later passes meet end of file at the same record without
+    // reading the file.
+    std::int32_t next_record() const { return next_record_; }
+    bool end_of_file() const { return end_of_file_; }
+    std::int32_t end_of_file_position() const { return end_of_file_position_; }
+
+private:
+    friend class RecordChannel;
+
+    Block read_block(std::span<char> into) override;
+
+    Buffer name_;
+    std::size_t name_length_ = 0;
+    Buffer record_; // RECORD_WITH_TERMINATOR bytes, shared by reading and writing
+    Buffer block_;
+    os::FileHandle handle_;
+    bool read_only_ = false;
+    bool regular_ = false;
+    std::int32_t next_record_ = 1;
+    bool end_of_file_ = false;
+    std::int32_t end_of_file_position_ = 0;
+    // Set at the open: the first record written cuts the file first.
+    bool cut_on_next_write_ = true;
+    ReadAhead read_ahead_;
+    std::size_t pending_ = 0; // written bytes waiting in block_
+};
+
+struct RunEnd {
+    int exit_status = 0; // 0 only when nothing reached standard output
+    bool interrupted = false;
+};
+
+class RecordChannel {
+public:
+    RecordChannel() = default;
+    RecordChannel(const RecordChannel&) = delete;
+    RecordChannel& operator=(const RecordChannel&) = delete;
+    ~RecordChannel() = default; // files still open are closed by their own destructors
+
+    struct Opened {
+        RecordFile* file = nullptr;
+        Failure failure;
+    };
+    // Resolves the name (blanks trimmed, then an environment variable of
+    // that name, in any letter case, replaces it) and connects the file.
+    Opened open_record_file(std::string_view name, Disposition disposition);
+
+    // The next read delivers record 1 again.
+    Failure rewind_record_file(RecordFile& file);
+
+    // Reads one record and works the field list over it.
+    ReadResult read_record(RecordFile& file, FieldList list, std::span<const ReadTarget> targets,
+                           StatusBranches branches);
+
+    // Builds one record from the field list and values and writes it.
+    Failure write_fields(RecordFile& file, FieldList list, std::span<const WriteValue> values);
+    // Writes one finished record, terminator included.
+    Failure write_record(RecordFile& file, std::span<const char> record);
+    // Writes one record, terminator included, to the console output.
+    Failure write_console(std::span<const char> record);
+
+    // Writes the failure report straight to standard output, after what the
+    // console output holds. A run makes one report at most.
+    void report_failure(const Failure& failure);
+
+    // Writes out every buffer and closes the files, most recently connected
+    // first; a failure there is reported unless a report was made already.
+    RunEnd end_run();
+
+private:
+    enum class Connection : std::uint8_t { source_slot, result_slot, console };
+
+    Failure finish(Failure failure);
+    ReadResult read_once(RecordFile& file, FieldList list, std::span<const ReadTarget> targets);
+    Failure write_out(RecordFile& file);
+    Failure write_out_console();
+    Failure close_file(RecordFile& file);
+
+    // The table of connections, in the order they were made.
+    std::array<std::optional<RecordFile>, 2> files_;
+    std::array<Connection, 3> order_{};
+    std::size_t connections_ = 0;
+    std::size_t file_count_ = 0;
+
+    bool console_created_ = false;
+    bool console_terminal_ = false;
+    Buffer console_buffer_;
+    std::size_t console_pending_ = 0;
+
+    bool stdout_used_ = false;
+    bool reported_ = false;
+    bool interrupted_ = false;
+};
+
+} // namespace crd2f01

@@ -1,0 +1,70 @@
+// Records in a byte stream. A record is one line without its terminator:
+//  - LF ends a record; CR LF ends it too, the CR being part of the
+//    terminator. A CR followed by any other byte is a character.
+//  - A CR that is the last byte of the stream is dropped.
+//  - Ctrl-Z (0x1A) ends the record and stays unread, so every later attempt
+//    meets it again; an attempt that meets it before any character meets end
+//    of file.
+//  - The end of the stream ends a record that has at least one character; a
+//    last line without terminator is a record like any other.
+//  - Every other byte (NUL, tab, bytes above 0x7F ...) is a character.
+//  - A record keeps at most RECORD_LENGTH characters; the rest of a longer
+//    line is read and dropped.
+#pragma once
+
+#include "records/system_error.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace crd2f01 {
+
+inline constexpr std::size_t RECORD_LENGTH = 1024;
+
+// Where the read-ahead gets its bytes from: one call per block.
+class BlockSource {
+public:
+    struct Block {
+        std::size_t count = 0; // 0 at end of stream
+        SystemError error = SystemError::none;
+    };
+    virtual Block read_block(std::span<char> into) = 0;
+
+protected:
+    ~BlockSource() = default;
+};
+
+// The read-ahead buffer over a source: refilled a block at a time.
+class ReadAhead {
+public:
+    ReadAhead(BlockSource& source, std::span<char> buffer) : source_(&source), buffer_(buffer) {}
+
+    void set_buffer(std::span<char> buffer)
+    {
+        buffer_ = buffer;
+        reset();
+    }
+
+    // Forgets the buffered bytes, after the source was put back to its start.
+    void reset() { begin_ = end_ = 0; }
+
+    enum class Outcome : std::uint8_t { record, end_of_file, error };
+    struct Frame {
+        Outcome outcome = Outcome::record;
+        std::size_t length = 0; // characters stored in the record
+        SystemError error = SystemError::none;
+    };
+
+    // Takes the next record into `record` (RECORD_LENGTH bytes); its
+    // characters are stored from index 0.
+    Frame next_record(std::span<char> record);
+
+private:
+    BlockSource* source_;
+    std::span<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
+
+} // namespace crd2f01
