@@ -1,0 +1,214 @@
+#include "tests/support/program.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <pty.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace crd2f01::testing {
+
+std::string program_path() { return CRD2F01_PROGRAM; }
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+ScratchDirectory::ScratchDirectory()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "crd2f01-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+    std::filesystem::permissions(path_, std::filesystem::perms::all);
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    std::error_code ignored;
+    // Make everything writable again so that it can be removed.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored)) {
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+        }
+    }
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDirectory::write(const std::string& name, const std::string& bytes) const
+{
+    write_file(path_ / name, bytes);
+}
+
+std::string ScratchDirectory::read(const std::string& name) const { return read_file(path_ / name); }
+
+bool ScratchDirectory::exists(const std::string& name) const
+{
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path_ / name, ignored));
+}
+
+namespace {
+
+std::vector<std::string> build_environment(const RunOptions& options)
+{
+    std::vector<std::string> result;
+    auto removed = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('='));
+        for (const auto& u : options.unset) {
+            if (u == name) {
+                return true;
+            }
+        }
+        for (const auto& e : options.environment) {
+            if (e.substr(0, e.find('=')) == name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (!removed(*e)) {
+            result.emplace_back(*e);
+        }
+    }
+    // The program honours F05 and F01.F05 in any case: keep stray ones out.
+    std::vector<std::string> clean;
+    for (auto& entry : result) {
+        std::string name = entry.substr(0, entry.find('='));
+        for (auto& c : name) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (name != "F05" && name != "F01.F05") {
+            clean.push_back(entry);
+        }
+    }
+    for (const auto& e : options.environment) {
+        clean.push_back(e);
+    }
+    return clean;
+}
+
+std::string drain(int fd)
+{
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break; // end, or EIO when a terminal's other side closed
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ProgramRun run_program(const std::filesystem::path& directory, const RunOptions& options)
+{
+    std::vector<std::string> argv = options.wrapper;
+    if (options.as_nobody) {
+        const std::vector<std::string> drop = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        argv.insert(argv.begin(), drop.begin(), drop.end());
+    }
+    argv.push_back(program_path());
+    const std::vector<std::string> environment = build_environment(options);
+
+    int read_end = -1;
+    int write_end = -1;
+    const std::filesystem::path out_file = directory / ".stdout";
+    if (options.stdout_kind == Stdout::terminal) {
+        termios settings{};
+        ::cfmakeraw(&settings);
+        if (::openpty(&read_end, &write_end, nullptr, &settings, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+    } else if (options.stdout_kind == Stdout::pipe) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        read_end = fds[0];
+        write_end = fds[1];
+    } else {
+        write_end = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    }
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(directory.c_str()) != 0) {
+            ::_exit(126);
+        }
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(write_end, STDOUT_FILENO);
+        if (read_end >= 0) {
+            ::close(read_end);
+        }
+        std::vector<char*> args;
+        for (const auto& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        std::vector<char*> env;
+        for (const auto& e : environment) {
+            env.push_back(const_cast<char*>(e.c_str()));
+        }
+        env.push_back(nullptr);
+        // Restore the default disposition a test runner may have changed.
+        ::signal(SIGINT, SIG_DFL);
+        ::execvpe(args[0], args.data(), env.data());
+        ::_exit(127);
+    }
+    ::close(write_end);
+    ProgramRun run;
+    if (read_end >= 0) {
+        run.out = drain(read_end);
+        ::close(read_end);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (options.stdout_kind == Stdout::file) {
+        run.out = read_file(out_file);
+        std::filesystem::remove(out_file);
+    }
+    if (WIFEXITED(status)) {
+        run.exit_code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        run.signal = WTERMSIG(status);
+    }
+    return run;
+}
+
+} // namespace crd2f01::testing

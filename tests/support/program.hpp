@@ -1,0 +1,57 @@
+// Running the built crd2f01 in a scratch directory, for end-to-end tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace crd2f01::testing {
+
+struct ProgramRun {
+    std::string out;    // everything written to standard output
+    int exit_code = -1; // -1 when killed by a signal
+    int signal = 0;     // the signal that ended it, or 0
+};
+
+enum class Stdout { pipe, terminal, file };
+
+struct RunOptions {
+    std::vector<std::string> environment; // "NAME=value" added to the inherited environment
+    std::vector<std::string> unset;       // variables removed
+    std::vector<std::string> wrapper;     // command put in front, e.g. setpriv ...
+    Stdout stdout_kind = Stdout::pipe;
+    bool as_nobody = false;               // run under uid/gid 65534 (needs setpriv)
+};
+
+// The path of the crd2f01 under test.
+std::string program_path();
+
+ProgramRun run_program(const std::filesystem::path& directory, const RunOptions& options = {});
+
+// A fresh directory, readable by every user, removed with its contents at
+// the end of the test.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+// True when the tests run as root (and so must drop privileges to see
+// permission failures).
+bool running_as_root();
+
+} // namespace crd2f01::testing
