@@ -18,10 +18,6 @@ constexpr std::array<std::string_view, 4> OPTION_LINES = {
     "    0     Sample Point ( <100000, =0 autoset )",
 };
 
-constexpr std::array ATOM_ROW = {
-    skip(2), integer(3), skip(1), integer(4), group(3, 1), fixed_point(10, 5),
-};
-
 Failure write_literal(RecordChannel& channel, RecordFile& result, std::string_view text)
 {
     const std::array list = {literal(text)};
@@ -41,7 +37,7 @@ Failure write_result_file(RecordChannel& channel, RecordFile& result, const Atom
             WriteValue::of(atom.atomic_number), WriteValue::of(atom.neq),     WriteValue::of(atom.angstrom[0]),
             WriteValue::of(atom.angstrom[1]),   WriteValue::of(atom.angstrom[2]),
         };
-        if (const Failure f = channel.write_fields(result, ATOM_ROW, values)) {
+        if (const Failure f = channel.write_fields(result, ATOM_ROW_FIELDS, values)) {
             return f;
         }
     }

@@ -1,0 +1,156 @@
+// The result file, byte for byte, and what becomes of it when writing fails.
+#include "conversion/result_file.hpp"
+#include "records/field_writer.hpp"
+#include "tests/support/f05.hpp"
+#include "tests/support/program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace crd2f01::testing {
+namespace {
+
+std::string row(std::int32_t z, std::int32_t neq, double x, double y, double zc)
+{
+    std::array<char, RECORD_WITH_TERMINATOR> out{};
+    const std::array values = {WriteValue::of(z), WriteValue::of(neq), WriteValue::of(x), WriteValue::of(y),
+                               WriteValue::of(zc)};
+    const BuiltRecord built = build_record(ATOM_ROW_FIELDS, values, out);
+    EXPECT_EQ(built.failure, FailureCode::none);
+    return std::string(out.data(), built.length);
+}
+
+TEST(AtomRow, RendersEveryColumn)
+{
+    struct RowCase {
+        std::string got;
+        std::string expected;
+    };
+    const RowCase cases[] = {
+        {row(6, 1, 1.234565, -0.5, 0.0), "    6    1   1.23456  -0.50000   0.00000\r\n"},
+        {row(1000, 10000, 0, 0, 0), "  *** ****   0.00000   0.00000   0.00000\r\n"},
+        {row(-5, -999, 9999.99999, -999.99999, 10583.5437774658203125),
+         "   -5 -9999999.99999-999.99999**********\r\n"},
+        {row(-100, -1000, 0, 0, 0), "  *** ****   0.00000   0.00000   0.00000\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.got, c.expected);
+    }
+}
+
+TEST(AtomRow, SkipsNeverLengthenTheRecordAndLiteralsStayWhole)
+{
+    std::array<char, RECORD_WITH_TERMINATOR> out{};
+    const std::array trailing_skip = {fields::literal("ab"), fields::skip(5)};
+    EXPECT_EQ(std::string(out.data(), build_record(trailing_skip, {}, out).length), "ab\r\n");
+    const std::array inner_skip = {fields::literal(" a"), fields::skip(3), fields::literal("b ")};
+    EXPECT_EQ(std::string(out.data(), build_record(inner_skip, {}, out).length), " a   b \r\n");
+    const std::array too_long = {fields::skip(1020), fields::literal("12345")};
+    EXPECT_EQ(build_record(too_long, {}, out).failure, FailureCode::io27_past_end_of_record);
+}
+
+TEST(Result, RowsFromBohrAndTheFixedTemplate)
+{
+    ScratchDirectory dir;
+    dir.write("F05", f05({{6, 1.0, -2.5, 10.0}, {-5, 20000.0, -1.0, 0.0, 10000}, {99, 1e-6, 0.0, 0.0, 9999}}));
+    const ProgramRun run = run_program(dir.path());
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(dir.read("F01.F05"), result_file({
+                                       "    6    1   0.52918  -1.32294   5.29177",
+                                       "   -5 **************  -0.52918   0.00000",
+                                       "   99 9999   0.00000   0.00000   0.00000",
+                                   }));
+}
+
+TEST(Result, EmptyTableGivesEightLines)
+{
+    ScratchDirectory dir;
+    dir.write("F05", join_lines({"h1", "h2", "h3", "h4", "", ""}));
+    run_program(dir.path());
+    const std::string result = dir.read("F01.F05");
+    EXPECT_EQ(result, result_file({}));
+    EXPECT_EQ(std::count(result.begin(), result.end(), '\n'), 8);
+}
+
+TEST(Result, AnOlderLongerFileIsCutToTheNewLines)
+{
+    ScratchDirectory dir;
+    dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
+    dir.write("F01.F05", std::string(100000, 'o'));
+    const ProgramRun run = run_program(dir.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(dir.read("F01.F05"), result_file({"    6    1   0.52918  -1.32294   5.29177"}));
+}
+
+TEST(Result, ReadOnlyResultFileIsIO30AfterTheWholeSourceAndStaysUnchanged)
+{
+    ScratchDirectory dir;
+    dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
+    dir.write("F01.F05", "older\r\n");
+    ::chmod((dir / "F01.F05").c_str(), 0444);
+    RunOptions options;
+    options.as_nobody = running_as_root();
+    const ProgramRun run = run_program(dir.path(), options);
+    EXPECT_EQ(run.out, "*ERR* IO-30 i/o operation not consistent with file attributes\r\n");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(dir.read("F01.F05"), "older\r\n");
+
+    // The whole source is read first: a source that fails later in its
+    // reading is reported instead.
+    dir.write("F05", join_lines({"h1", "h2", "h3", ""}));
+    const ProgramRun early = run_program(dir.path(), options);
+    EXPECT_EQ(early.out, "*** Data Not Found ***\r\n*ERR* IO-09 system file error - end of file\r\n");
+}
+
+TEST(Result, FullDeviceIsReportedAndNotCut)
+{
+    ScratchDirectory dir;
+    dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
+    RunOptions options;
+    options.environment = {"F01.F05=/dev/full"};
+    const ProgramRun run = run_program(dir.path(), options);
+    EXPECT_EQ(run.out, "*ERR* IO-09 system file error - No space left on device\r\n");
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST(Result, WrittenToAPipeWithoutCutting)
+{
+    ScratchDirectory dir;
+    dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
+    std::string received;
+    std::thread reader([&] { received = read_file(dir / "pipe"); });
+    RunOptions options;
+    options.environment = {"F01.F05=pipe"};
+    const ProgramRun run = run_program(dir.path(), options);
+    reader.join();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(received, result_file({"    6    1   0.52918  -1.32294   5.29177"}));
+}
+
+TEST(Result, ShortWriteIsDiskFullAndKeepsWhatWasWritten)
+{
+    // Under a 100-byte file-size limit the system takes 100 bytes of the
+    // buffered records and refuses the rest.
+    ScratchDirectory dir;
+    std::vector<TestAtom> atoms(10, TestAtom{6, 1.0, -2.5, 10.0});
+    dir.write("F05", f05(atoms));
+    dir.write("F01.F05", std::string(5000, 'o'));
+    RunOptions options;
+    options.wrapper = {"bash", "-c", "trap '' XFSZ; exec prlimit --fsize=100 \"$0\""};
+    const ProgramRun run = run_program(dir.path(), options);
+    EXPECT_EQ(run.out, "*ERR* IO-09 system file error - disk full\r\n");
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string expected = result_file(std::vector<std::string>(10, "    6    1   0.52918  -1.32294   5.29177"));
+    EXPECT_EQ(dir.read("F01.F05"), expected.substr(0, 100));
+}
+
+} // namespace
+} // namespace crd2f01::testing
