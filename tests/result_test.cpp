@@ -154,3 +154,27 @@ TEST(Result, ShortWriteIsDiskFullAndKeepsWhatWasWritten)
 
 } // namespace
 } // namespace crd2f01::testing
+
+namespace crd2f01::testing {
+namespace {
+
+TEST(Examples, EachGivesItsCommittedResultFile)
+{
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CRD2F01_EXAMPLES)) {
+        if (!std::filesystem::exists(entry.path() / "F05")) {
+            continue;
+        }
+        ++seen;
+        ScratchDirectory dir;
+        dir.write("F05", read_file(entry.path() / "F05"));
+        const ProgramRun run = run_program(dir.path());
+        EXPECT_EQ(run.out, "") << entry.path();
+        EXPECT_EQ(run.exit_code, 0) << entry.path();
+        EXPECT_EQ(dir.read("F01.F05"), read_file(entry.path() / "expected.F01.F05")) << entry.path();
+    }
+    EXPECT_GE(seen, 3);
+}
+
+} // namespace
+} // namespace crd2f01::testing
