@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,26 @@ TEST_F(ReadingState, AFieldEndingBeyondTheRecordLengthIsIO27)
     std::int32_t v = 0;
     const std::array targets = {ReadTarget::integer(v)};
     EXPECT_EQ(channel_.read_record(file, list, targets, StatusBranches::yes).status, 27);
+}
+
+} // namespace
+} // namespace crd2f01
+
+namespace crd2f01 {
+namespace {
+
+TEST_F(ReadingState, AnInterruptBetweenRecordOperationsChangesNothing)
+{
+    os::install_interrupt_handler();
+    RecordFile& file = open("ab\n");
+    std::raise(SIGINT); // handled: only the flag is set
+    EXPECT_TRUE(os::interrupt_arrived());
+    const auto [status, text] = read(file);
+    EXPECT_EQ(status, READ_OK);
+    EXPECT_FALSE(last_failure_);
+    std::raise(SIGINT); // the handler stays installed
+    EXPECT_FALSE(channel_.rewind_record_file(file));
+    EXPECT_EQ(read(file).second, "ab   ");
 }
 
 } // namespace

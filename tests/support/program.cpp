@@ -134,7 +134,8 @@ std::string drain(int fd)
 
 } // namespace
 
-ProgramRun run_program(const std::filesystem::path& directory, const RunOptions& options)
+StartedProgram::StartedProgram(const std::filesystem::path& directory, const RunOptions& options)
+    : stdout_kind_(options.stdout_kind), out_file_(directory / ".stdout")
 {
     std::vector<std::string> argv = options.wrapper;
     if (options.as_nobody) {
@@ -144,37 +145,32 @@ ProgramRun run_program(const std::filesystem::path& directory, const RunOptions&
     argv.push_back(program_path());
     const std::vector<std::string> environment = build_environment(options);
 
-    int read_end = -1;
     int write_end = -1;
-    const std::filesystem::path out_file = directory / ".stdout";
     if (options.stdout_kind == Stdout::terminal) {
         termios settings{};
         ::cfmakeraw(&settings);
-        if (::openpty(&read_end, &write_end, nullptr, &settings, nullptr) != 0) {
+        if (::openpty(&read_end_, &write_end, nullptr, &settings, nullptr) != 0) {
             throw std::runtime_error("openpty failed");
         }
     } else if (options.stdout_kind == Stdout::pipe) {
         int fds[2];
-        if (::pipe(fds) != 0) {
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe failed");
         }
-        read_end = fds[0];
+        read_end_ = fds[0];
         write_end = fds[1];
     } else {
-        write_end = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        write_end = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
 
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
         if (::chdir(directory.c_str()) != 0) {
             ::_exit(126);
         }
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(write_end, STDOUT_FILENO);
-        if (read_end >= 0) {
-            ::close(read_end);
-        }
         std::vector<char*> args;
         for (const auto& a : argv) {
             args.push_back(const_cast<char*>(a.c_str()));
@@ -191,17 +187,36 @@ ProgramRun run_program(const std::filesystem::path& directory, const RunOptions&
         ::_exit(127);
     }
     ::close(write_end);
+}
+
+StartedProgram::~StartedProgram()
+{
+    if (!collected_) {
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+}
+
+std::string StartedProgram::waiting_in() const
+{
+    return read_file("/proc/" + std::to_string(pid_) + "/wchan");
+}
+
+ProgramRun StartedProgram::wait()
+{
+    collected_ = true;
     ProgramRun run;
-    if (read_end >= 0) {
-        run.out = drain(read_end);
-        ::close(read_end);
+    if (read_end_ >= 0) {
+        run.out = drain(read_end_);
+        ::close(read_end_);
+        read_end_ = -1;
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
-    if (options.stdout_kind == Stdout::file) {
-        run.out = read_file(out_file);
-        std::filesystem::remove(out_file);
+    if (stdout_kind_ == Stdout::file) {
+        run.out = read_file(out_file_);
+        std::filesystem::remove(out_file_);
     }
     if (WIFEXITED(status)) {
         run.exit_code = WEXITSTATUS(status);
@@ -209,6 +224,12 @@ ProgramRun run_program(const std::filesystem::path& directory, const RunOptions&
         run.signal = WTERMSIG(status);
     }
     return run;
+}
+
+ProgramRun run_program(const std::filesystem::path& directory, const RunOptions& options)
+{
+    StartedProgram program(directory, options);
+    return program.wait();
 }
 
 } // namespace crd2f01::testing

@@ -28,6 +28,27 @@ std::string program_path();
 
 ProgramRun run_program(const std::filesystem::path& directory, const RunOptions& options = {});
 
+// A program started in the background; wait() collects it.
+class StartedProgram {
+public:
+    StartedProgram(const std::filesystem::path& directory, const RunOptions& options);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    int pid() const { return pid_; }
+    // The kernel function the process sleeps in, from /proc/PID/wchan.
+    std::string waiting_in() const;
+    ProgramRun wait();
+
+private:
+    int pid_ = -1;
+    int read_end_ = -1;
+    Stdout stdout_kind_;
+    std::filesystem::path out_file_;
+    bool collected_ = false;
+};
+
 // A fresh directory, readable by every user, removed with its contents at
 // the end of the test.
 class ScratchDirectory {
