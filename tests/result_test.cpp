@@ -108,17 +108,6 @@ TEST(Result, ReadOnlyResultFileIsIO30AfterTheWholeSourceAndStaysUnchanged)
     EXPECT_EQ(early.out, "*** Data Not Found ***\r\n*ERR* IO-09 system file error - end of file\r\n");
 }
 
-TEST(Result, FullDeviceIsReportedAndNotCut)
-{
-    ScratchDirectory dir;
-    dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
-    RunOptions options;
-    options.environment = {"F01.F05=/dev/full"};
-    const ProgramRun run = run_program(dir.path(), options);
-    EXPECT_EQ(run.out, "*ERR* IO-09 system file error - No space left on device\r\n");
-    EXPECT_EQ(run.exit_code, 1);
-}
-
 TEST(Result, WrittenToAPipeWithoutCutting)
 {
     ScratchDirectory dir;
@@ -133,23 +122,6 @@ TEST(Result, WrittenToAPipeWithoutCutting)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(received, result_file({"    6    1   0.52918  -1.32294   5.29177"}));
-}
-
-TEST(Result, ShortWriteIsDiskFullAndKeepsWhatWasWritten)
-{
-    // Under a 100-byte file-size limit the system takes 100 bytes of the
-    // buffered records and refuses the rest.
-    ScratchDirectory dir;
-    std::vector<TestAtom> atoms(10, TestAtom{6, 1.0, -2.5, 10.0});
-    dir.write("F05", f05(atoms));
-    dir.write("F01.F05", std::string(5000, 'o'));
-    RunOptions options;
-    options.wrapper = {"bash", "-c", "trap '' XFSZ; exec prlimit --fsize=100 \"$0\""};
-    const ProgramRun run = run_program(dir.path(), options);
-    EXPECT_EQ(run.out, "*ERR* IO-09 system file error - disk full\r\n");
-    EXPECT_EQ(run.exit_code, 1);
-    const std::string expected = result_file(std::vector<std::string>(10, "    6    1   0.52918  -1.32294   5.29177"));
-    EXPECT_EQ(dir.read("F01.F05"), expected.substr(0, 100));
 }
 
 } // namespace

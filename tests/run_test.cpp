@@ -34,15 +34,6 @@ TEST(Run, CompleteRunWritesNothingToTheConsoleAndExitsZero)
                                    }));
 }
 
-TEST(Run, MissingSourceIsReportedAndCreatesNoResult)
-{
-    ScratchDirectory dir;
-    const ProgramRun run = run_program(dir.path());
-    EXPECT_EQ(run.out, "*ERR* IO-21 invalid STATUS specifier for given file\r\n");
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_FALSE(dir.exists("F01.F05"));
-}
-
 TEST(Run, EnvironmentVariablesInAnyCaseNameTheFiles)
 {
     ScratchDirectory dir;
@@ -69,34 +60,17 @@ TEST(Run, NamesAreTrimmedButVariableValuesAreUsedAsTheyStand)
     EXPECT_TRUE(dir.exists("F01.F05"));
 }
 
-TEST(Run, ResultDirectoryNotWritableIsPermissionDenied)
+TEST(Run, SourceDirectoryThatCannotBeWrittenFailsAtEachRead)
 {
-    ScratchDirectory dir;
-    dir.write("F05", f05(WATER));
-    ::chmod(dir.path().c_str(), 0555);
-    RunOptions options;
-    options.as_nobody = running_as_root();
-    const ProgramRun run = run_program(dir.path(), options);
-    EXPECT_EQ(run.out, "*ERR* IO-09 system file error - Permission denied\r\n");
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_FALSE(dir.exists("F01.F05"));
-}
-
-TEST(Run, SourceThatIsADirectoryIsReported)
-{
-    // A directory that the process may write is opened for reading and
-    // writing, which the system refuses; one it may not write opens for
-    // reading, and then each read fails.
+    // Opened for reading only, a directory fails at every read, which the
+    // conversion reports with its own messages.
     ScratchDirectory dir;
     std::filesystem::create_directory(dir / "F05");
-    if (running_as_root()) {
-        const ProgramRun run = run_program(dir.path());
-        EXPECT_EQ(run.out, "*ERR* IO-09 system file error - Is a directory\r\n");
-        EXPECT_EQ(run.exit_code, 1);
-        ::chmod((dir / "F05").c_str(), 0755);
-    }
     RunOptions options;
     options.as_nobody = running_as_root();
+    if (!running_as_root()) {
+        ::chmod((dir / "F05").c_str(), 0555);
+    }
     const ProgramRun run = run_program(dir.path(), options);
     EXPECT_EQ(run.out, READ_ERROR + NOT_FOUND + READ_ERROR + NOT_FOUND);
     EXPECT_EQ(run.exit_code, 1);

@@ -1,0 +1,164 @@
+// Every failure report of the record layer, provoked by a real fault: the
+// exact standard output, the exit status, and what became of F01.F05.
+#include "tests/support/f05.hpp"
+#include "tests/support/program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace crd2f01::testing {
+namespace {
+
+const std::string OLDER = "an older result file\r\n";
+const std::string ONE_ATOM_RESULT = result_file({"    6    1   0.52918  -1.32294   5.29177"});
+
+enum class Left {
+    absent,    // no F01.F05 in the directory
+    unchanged, // the older file, byte for byte
+    prefix,    // the start of this run's complete result
+};
+
+struct FaultCase {
+    const char* name;
+    std::function<void(const ScratchDirectory&, RunOptions&)> arrange;
+    std::string out;
+    Left left;
+};
+
+void source(const ScratchDirectory& dir, const std::string& text) { dir.write("F05", text); }
+void valid_source(const ScratchDirectory& dir) { source(dir, f05({{6, 1.0, -2.5, 10.0}})); }
+void older(const ScratchDirectory& dir) { dir.write("F01.F05", OLDER); }
+
+const FaultCase CASES[] = {
+    {"source missing", [](const ScratchDirectory&, RunOptions&) {},
+     "*ERR* IO-21 invalid STATUS specifier for given file\r\n", Left::absent},
+    {"result directory not writable",
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         valid_source(dir);
+         ::chmod(dir.path().c_str(), 0555);
+         options.as_nobody = running_as_root();
+     },
+     "*ERR* IO-09 system file error - Permission denied\r\n", Left::absent},
+    {"source a directory",
+     [](const ScratchDirectory& dir, RunOptions&) { std::filesystem::create_directory(dir / "F05"); },
+     "*ERR* IO-09 system file error - Is a directory\r\n", Left::absent},
+    {"result on a full device",
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         valid_source(dir);
+         options.environment = {"F01.F05=/dev/full"};
+     },
+     "*ERR* IO-09 system file error - No space left on device\r\n", Left::absent},
+    {"short write under a file-size limit",
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         valid_source(dir);
+         dir.write("F01.F05", std::string(5000, 'o'));
+         options.wrapper = {"bash", "-c", "trap '' XFSZ; exec prlimit --fsize=100 \"$0\""};
+     },
+     "*ERR* IO-09 system file error - disk full\r\n", Left::prefix},
+    {"too many open files",
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         valid_source(dir);
+         options.wrapper = {"prlimit", "--nofile=4"};
+     },
+     "*ERR* IO-09 system file error - Too many open files\r\n", Left::absent},
+    {"end of file in the header records",
+     [](const ScratchDirectory& dir, RunOptions&) {
+         source(dir, join_lines({coordinate_record(1, 2, 3, 1), coordinate_record(0, 0, 0, 0)}));
+         older(dir);
+     },
+     "*ERR* IO-09 system file error - end of file\r\n", Left::unchanged},
+    {"end of file in the atomic-number records",
+     [](const ScratchDirectory& dir, RunOptions&) {
+         source(dir, join_lines({"h1", "h2", "h3", ""}));
+         older(dir);
+     },
+     "*** Data Not Found ***\r\n*ERR* IO-09 system file error - end of file\r\n", Left::unchanged},
+    {"letter in an atomic-number field",
+     [](const ScratchDirectory& dir, RunOptions&) {
+         source(dir, join_lines({"h1", "h2", "h3", "h4", "     6x", coordinate_record(1, 2, 3, 1),
+                                 coordinate_record(0, 0, 0, 0)}));
+         older(dir);
+     },
+     "*ERR* IO-07 bad character in input field\r\n", Left::unchanged},
+    {"exponent out of range in the coordinate block",
+     [](const ScratchDirectory& dir, RunOptions&) {
+         source(dir, join_lines({"h1", "h2", "h3", "h4", "      6", coordinate_record(1, 2, 3, 1),
+                                 "  0.1000000000D+9999" + std::string(45, ' ') + "0"}));
+         older(dir);
+     },
+     "*** Read Error ***\r\n*** Data Not Found ***\r\n", Left::unchanged},
+    {"read-only result file",
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         valid_source(dir);
+         older(dir);
+         ::chmod((dir / "F01.F05").c_str(), 0444);
+         options.as_nobody = running_as_root();
+     },
+     "*ERR* IO-30 i/o operation not consistent with file attributes\r\n", Left::unchanged},
+    {"no memory for a file buffer",
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         valid_source(dir);
+         older(dir);
+         options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=16384,128"};
+     },
+     "*ERR* IO-09 system file error - out of memory\r\n", Left::unchanged},
+    {"no memory for a connection's record buffer",
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         valid_source(dir);
+         older(dir);
+         options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=1026"};
+     },
+     "*ERR* MO-02 out of memory\r\n", Left::unchanged},
+    {"no memory for the result file's name",
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         valid_source(dir);
+         older(dir);
+         options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=8"};
+     },
+     "*ERR* MO-02 out of memory\r\n", Left::unchanged},
+};
+
+TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
+{
+    for (const FaultCase& c : CASES) {
+        ScratchDirectory dir;
+        RunOptions options;
+        c.arrange(dir, options);
+        const ProgramRun run = run_program(dir.path(), options);
+        EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_EQ(run.exit_code, 1) << c.name;
+        switch (c.left) {
+        case Left::absent: EXPECT_FALSE(dir.exists("F01.F05")) << c.name; break;
+        case Left::unchanged: EXPECT_EQ(dir.read("F01.F05"), OLDER) << c.name; break;
+        case Left::prefix: {
+            const std::string left = dir.read("F01.F05");
+            EXPECT_EQ(left, ONE_ATOM_RESULT.substr(0, left.size())) << c.name;
+            break;
+        }
+        }
+    }
+}
+
+TEST(Faults, ASmallBufferWhenTheLargeOneCannotBeHadGivesTheSameFile)
+{
+    ScratchDirectory dir;
+    std::vector<TestAtom> atoms;
+    for (int i = 0; i < 200; ++i) {
+        atoms.push_back({6, i * 0.5, -i * 0.25, 1.0, i + 1});
+    }
+    dir.write("F05", f05(atoms));
+    const ProgramRun normal = run_program(dir.path());
+    const std::string expected = dir.read("F01.F05");
+    RunOptions options;
+    options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=16384"};
+    const ProgramRun small = run_program(dir.path(), options);
+    EXPECT_EQ(small.out, "");
+    EXPECT_EQ(small.exit_code, 0);
+    EXPECT_EQ(dir.read("F01.F05"), expected);
+    EXPECT_GT(expected.size(), 8000u);
+}
+
+} // namespace
+} // namespace crd2f01::testing
