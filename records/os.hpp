@@ -35,9 +35,10 @@ enum class Existence : std::uint8_t { exists, absent, unknown };
 Existence file_exists(const char* name);
 bool file_writable(const char* name);
 Opened open_read_only(const char* name);
-// Creates a missing file with read and write permission for everyone as
-// far as the file-creation mask allows; never shortens an existing one.
-Opened open_read_write(const char* name);
+// With `create`, a missing file is created with read and write permission
+// for everyone as far as the file-creation mask allows. An existing file is
+// never shortened.
+Opened open_read_write(const char* name, bool create);
 bool is_regular_file(FileHandle file);
 // One read call; count 0 at end of file.
 Transfer read(FileHandle file, std::span<char> into);

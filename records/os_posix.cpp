@@ -111,7 +111,7 @@ bool file_writable(const char* name) { return ::faccessat(AT_FDCWD, name, W_OK, 
 
 Opened open_read_only(const char* name) { return open_with(name, O_RDONLY); }
 
-Opened open_read_write(const char* name) { return open_with(name, O_RDWR | O_CREAT); }
+Opened open_read_write(const char* name, bool create) { return open_with(name, create ? O_RDWR | O_CREAT : O_RDWR); }
 
 bool is_regular_file(FileHandle file)
 {

@@ -68,7 +68,8 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         return {nullptr, finish(Failure{FailureCode::io21_invalid_status, {}})};
     }
     file.read_only_ = existence == os::Existence::exists && !os::file_writable(path);
-    const os::Opened opened = file.read_only_ ? os::open_read_only(path) : os::open_read_write(path);
+    const os::Opened opened = file.read_only_ ? os::open_read_only(path)
+                                              : os::open_read_write(path, disposition == Disposition::unknown);
     if (opened.error != SystemError::none) {
         files_[slot].reset();
         return {nullptr, finish(system_failure(opened.error))};

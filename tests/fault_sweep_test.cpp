@@ -1,0 +1,125 @@
+// A fault in every system call the run makes on its files, one at a time:
+// for each kind (openat, read, lseek, write, ftruncate, close) and each
+// call of that kind after the source file is opened, strace makes that call
+// fail with EIO. Each run must say what happened, exit with status 1 and
+// leave F01.F05 either as the older file or holding only this run's
+// records.
+#include "tests/support/f05.hpp"
+#include "tests/support/program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace crd2f01::testing {
+namespace {
+
+const std::string OLDER(3000, 'o');
+
+bool strace_available() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+// The index (from 1) within its kind of every call the program itself makes,
+// from the open of F05 on, as strace counts them.
+std::map<std::string, int> calls_of_the_run(const ScratchDirectory& dir)
+{
+    RunOptions options;
+    const std::string log = (dir / "trace.log").string();
+    options.wrapper = {"strace", "-o", log, "-e", "trace=openat,read,lseek,write,ftruncate,close"};
+    run_program(dir.path(), options);
+    std::map<std::string, int> seen;
+    std::map<std::string, int> first_of_run;
+    std::istringstream lines(read_file(log));
+    std::string line;
+    bool in_run = false;
+    while (std::getline(lines, line)) {
+        const std::string kind = line.substr(0, line.find('('));
+        if (kind.empty() || kind.find(' ') != std::string::npos || kind.find('+') != std::string::npos) {
+            continue;
+        }
+        ++seen[kind];
+        if (!in_run && kind == "openat" && line.find("\"F05\"") != std::string::npos) {
+            in_run = true;
+        }
+        if (in_run && first_of_run.count(kind) == 0) {
+            first_of_run[kind] = seen[kind];
+        }
+    }
+    std::filesystem::remove(log);
+    std::map<std::string, int> last;
+    for (const auto& [kind, first] : first_of_run) {
+        last[kind + ":first"] = first;
+        last[kind + ":last"] = seen[kind];
+    }
+    return last;
+}
+
+bool is_message(const std::string& line)
+{
+    return line == "*** Read Error ***" || line == "*** Data Not Found ***" || line == "*** Too Many Atoms ***";
+}
+
+TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
+{
+    ASSERT_TRUE(strace_available()) << "strace is needed for the fault sweep (Debian package strace)";
+    std::vector<TestAtom> atoms;
+    for (int i = 0; i < 450; ++i) {
+        atoms.push_back({6, i * 0.5, -i * 0.25, 1.0, i + 1});
+    }
+    const std::string source = f05(atoms);
+    ScratchDirectory reference;
+    reference.write("F05", source);
+    run_program(reference.path());
+    const std::string complete = reference.read("F01.F05");
+    ASSERT_GT(complete.size(), 16384u);
+    const std::map<std::string, int> calls = calls_of_the_run(reference);
+
+    int runs = 0;
+    for (const std::string kind : {"openat", "read", "lseek", "write", "ftruncate", "close"}) {
+        ASSERT_TRUE(calls.count(kind + ":first")) << kind << " never called";
+        for (int n = calls.at(kind + ":first"); n <= calls.at(kind + ":last"); ++n) {
+            ScratchDirectory dir;
+            dir.write("F05", source);
+            dir.write("F01.F05", OLDER);
+            RunOptions options;
+            options.wrapper = {"strace", "-o", "/dev/null", "-e", "trace=" + kind, "-e",
+                               "inject=" + kind + ":error=EIO:when=" + std::to_string(n)};
+            const ProgramRun run = run_program(dir.path(), options);
+            ++runs;
+            const std::string where = kind + " call " + std::to_string(n);
+            EXPECT_EQ(run.signal, 0) << where;
+            EXPECT_EQ(run.exit_code, 1) << where << ": " << run.out;
+            // Conversion messages, then at most one report, which ends the output.
+            std::istringstream lines(run.out);
+            std::string line;
+            int reports = 0;
+            int count = 0;
+            while (std::getline(lines, line)) {
+                ++count;
+                ASSERT_FALSE(line.empty() || line.back() != '\r') << where << ": " << run.out;
+                line.pop_back();
+                if (line.rfind("*ERR* ", 0) == 0) {
+                    ++reports;
+                    EXPECT_EQ(line.find("I/O error") != std::string::npos ||
+                                  line.find("end of file") != std::string::npos,
+                              true)
+                        << where << ": " << line;
+                } else {
+                    EXPECT_TRUE(is_message(line) && reports == 0) << where << ": " << run.out;
+                }
+            }
+            EXPECT_GE(count, 1) << where;
+            EXPECT_LE(reports, 1) << where;
+            const std::string left = dir.read("F01.F05");
+            EXPECT_TRUE(left == OLDER || complete.compare(0, left.size(), left) == 0)
+                << where << ": F01.F05 holds " << left.size() << " bytes that are neither the older file nor this run's";
+        }
+    }
+    // The sweep reached several reads and writes, not only the first ones.
+    EXPECT_GE(calls.at("read:last") - calls.at("read:first"), 3);
+    EXPECT_GE(calls.at("write:last") - calls.at("write:first"), 1);
+    EXPECT_GT(runs, 0);
+}
+
+} // namespace
+} // namespace crd2f01::testing
