@@ -14,7 +14,9 @@ constexpr std::array MARKER_LIST = {
     skip(16), text(), skip(19), text(), skip(19), text(), skip(7), text(),
 };
 constexpr std::array COORDINATE_LIST = {
-    group(3, 1), exponent(20, 10), integer(5),
+    group(3, 1),
+    exponent(20, 10),
+    integer(5),
 };
 // Five text fields as wide as their variables; the one variable of 5
 // characters ends the read at the second field.
@@ -27,7 +29,10 @@ constexpr std::array ATOMIC_NUMBER_LIST = {
 
 constexpr int HEADER_RECORDS = 4;
 
-Failure say(RecordChannel& channel, std::string_view message) { return channel.write_console(message); }
+Failure say(RecordChannel& channel, std::string_view message)
+{
+    return channel.write_console(message);
+}
 
 struct MarkerColumns {
     std::array<char, 4> chars{};
@@ -124,7 +129,8 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
     MarkerColumns columns;
     Failure failure;
     for (;;) {
-        const ReadResult read = channel.read_record(source, MARKER_LIST, columns.targets, StatusBranches::yes);
+        const ReadResult read =
+            channel.read_record(source, MARKER_LIST, columns.targets, StatusBranches::yes);
         if (read.failure) {
             return read.failure;
         }
@@ -172,7 +178,8 @@ Failure convert(RecordChannel& channel, AtomTable& table)
     }
     MarkerColumns ignored;
     for (std::int32_t i = 0; i < skip_count; ++i) {
-        if (const Failure f = channel.read_record(f05, MARKER_LIST, ignored.targets, StatusBranches::no).failure) {
+        if (const Failure f =
+                channel.read_record(f05, MARKER_LIST, ignored.targets, StatusBranches::no).failure) {
             return f;
         }
     }
@@ -189,7 +196,8 @@ Failure convert(RecordChannel& channel, AtomTable& table)
     std::array<char, 5> header{};
     const std::array header_target = {ReadTarget::text(header)};
     for (int i = 0; i < HEADER_RECORDS; ++i) {
-        if (const Failure f = channel.read_record(f05, HEADER_LIST, header_target, StatusBranches::no).failure) {
+        if (const Failure f =
+                channel.read_record(f05, HEADER_LIST, header_target, StatusBranches::no).failure) {
             return f;
         }
     }

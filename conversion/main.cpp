@@ -2,4 +2,7 @@
 // lookup of its two file names.
 #include "conversion/conversion_run.hpp"
 
-int main() { crd2f01::run_conversion(); }
+int main()
+{
+    crd2f01::run_conversion();
+}

@@ -34,8 +34,9 @@ Failure write_result_file(RecordChannel& channel, RecordFile& result, const Atom
     for (std::int32_t k = 0; k < table.atom_count; ++k) {
         const Atom& atom = table.atoms[static_cast<std::size_t>(k)];
         const std::array values = {
-            WriteValue::of(atom.atomic_number), WriteValue::of(atom.neq),     WriteValue::of(atom.angstrom[0]),
-            WriteValue::of(atom.angstrom[1]),   WriteValue::of(atom.angstrom[2]),
+            WriteValue::of(atom.atomic_number), WriteValue::of(atom.neq),
+            WriteValue::of(atom.angstrom[0]),   WriteValue::of(atom.angstrom[1]),
+            WriteValue::of(atom.angstrom[2]),
         };
         if (const Failure f = channel.write_fields(result, ATOM_ROW_FIELDS, values)) {
             return f;

@@ -33,7 +33,8 @@ bool agrees(const crd2f01::exponent_field::Decimal& d, bool negative, bool q, co
     }
     const long double n = static_cast<long double>(d.significand);
     const double r = static_cast<double>(power >= 0 ? n * p : n / p);
-    const bool out_of_range = std::isinf(r) || r < DBL_MIN || (std::bit_cast<std::uint64_t>(r) > 0x7FEFFFFFFFFFFFFB && !q);
+    const bool out_of_range =
+        std::isinf(r) || r < DBL_MIN || (std::bit_cast<std::uint64_t>(r) > 0x7FEFFFFFFFFFFFFB && !q);
     if (out_of_range) {
         return got.error == crd2f01::FieldError::range_exceeded;
     }

@@ -19,7 +19,10 @@ using namespace crd2f01::fields;
 
 class Bytes final : public BlockSource {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size, std::size_t block) : data_(data), size_(size), block_(block) {}
+    Bytes(const std::uint8_t* data, std::size_t size, std::size_t block)
+        : data_(data), size_(size), block_(block)
+    {
+    }
     Block read_block(std::span<char> into) override
     {
         const std::size_t n = std::min({into.size(), block_, size_ - at_});
@@ -64,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view padded(record.data(), record.size());
         std::array<char, 4> marks{};
         const std::array marker_targets = {ReadTarget::text({&marks[0], 1}), ReadTarget::text({&marks[1], 1}),
-                                           ReadTarget::text({&marks[2], 1}), ReadTarget::text({&marks[3], 1})};
+                                           ReadTarget::text({&marks[2], 1}),
+                                           ReadTarget::text({&marks[3], 1})};
         read_fields(padded, MARKER, marker_targets);
         double x = 0, y = 0, z = 0;
         std::int32_t neq = 0;
@@ -83,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Whatever was read, the row it gives is always 40 characters.
         if (coordinates == FailureCode::none) {
             std::array<char, RECORD_WITH_TERMINATOR> out{};
-            const std::array values = {WriteValue::of(numbers[0]), WriteValue::of(neq), WriteValue::of(x * 0.5),
-                                       WriteValue::of(y), WriteValue::of(z)};
+            const std::array values = {WriteValue::of(numbers[0]), WriteValue::of(neq),
+                                       WriteValue::of(x * 0.5), WriteValue::of(y), WriteValue::of(z)};
             if (build_record(ROW, values, out).length != 42) {
                 std::abort();
             }

@@ -14,7 +14,9 @@ class Buffer {
 public:
     Buffer() = default;
     // An empty buffer when the memory cannot be had; check with ok().
-    explicit Buffer(std::size_t size) : data_(static_cast<char*>(os::allocate(size))), size_(data_ ? size : 0) {}
+    explicit Buffer(std::size_t size) : data_(static_cast<char*>(os::allocate(size))), size_(data_ ? size : 0)
+    {
+    }
     Buffer(Buffer&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
     {

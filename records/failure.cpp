@@ -15,10 +15,14 @@ struct FailureText {
 FailureText text_of(FailureCode code)
 {
     switch (code) {
-    case FailureCode::io07_bad_character: return {"IO", 7, "bad character in input field"};
-    case FailureCode::io09_system_file_error: return {"IO", 9, "system file error - %s1"};
-    case FailureCode::io16_past_end_of_file: return {"IO", 16, "attempt to perform data transfer past end of file"};
-    case FailureCode::io21_invalid_status: return {"IO", 21, "invalid STATUS specifier for given file"};
+    case FailureCode::io07_bad_character:
+        return {"IO", 7, "bad character in input field"};
+    case FailureCode::io09_system_file_error:
+        return {"IO", 9, "system file error - %s1"};
+    case FailureCode::io16_past_end_of_file:
+        return {"IO", 16, "attempt to perform data transfer past end of file"};
+    case FailureCode::io21_invalid_status:
+        return {"IO", 21, "invalid STATUS specifier for given file"};
     case FailureCode::io27_past_end_of_record:
         return {"IO", 27, "attempt to perform data transfer past end of record"};
     case FailureCode::io30_inconsistent_attributes:
@@ -27,24 +31,34 @@ FailureText text_of(FailureCode code)
         return {"IO", 37, "integer overflow converting character data to integer"};
     case FailureCode::io38_range_exceeded:
         return {"IO", 38, "range exceeded converting character data to floating-point"};
-    case FailureCode::ko05_keyboard_interrupt: return {"KO", 5, "program interrupted from keyboard"};
-    case FailureCode::mo02_out_of_memory: return {"MO", 2, "out of memory"};
-    case FailureCode::none: break;
+    case FailureCode::ko05_keyboard_interrupt:
+        return {"KO", 5, "program interrupted from keyboard"};
+    case FailureCode::mo02_out_of_memory:
+        return {"MO", 2, "out of memory"};
+    case FailureCode::none:
+        break;
     }
     return {"IO", 0, ""};
 }
 
 } // namespace
 
-int failure_number(FailureCode code) { return text_of(code).number; }
+int failure_number(FailureCode code)
+{
+    return text_of(code).number;
+}
 
 FailureCode failure_code_of(FieldError error)
 {
     switch (error) {
-    case FieldError::bad_character: return FailureCode::io07_bad_character;
-    case FieldError::integer_overflow: return FailureCode::io37_integer_overflow;
-    case FieldError::range_exceeded: return FailureCode::io38_range_exceeded;
-    case FieldError::none: break;
+    case FieldError::bad_character:
+        return FailureCode::io07_bad_character;
+    case FieldError::integer_overflow:
+        return FailureCode::io37_integer_overflow;
+    case FieldError::range_exceeded:
+        return FailureCode::io38_range_exceeded;
+    case FieldError::none:
+        break;
     }
     return FailureCode::none;
 }
@@ -62,8 +76,8 @@ std::size_t compose_report(const Failure& failure, std::span<char> out)
     };
     put("*ERR* ");
     put(text.group);
-    const char digits[] = {'-', static_cast<char>('0' + text.number / 10), static_cast<char>('0' + text.number % 10),
-                           ' '};
+    const char digits[] = {'-', static_cast<char>('0' + text.number / 10),
+                           static_cast<char>('0' + text.number % 10), ' '};
     put(std::string_view(digits, sizeof digits));
     const std::string_view message = text.message;
     const std::size_t placeholder = message.find("%s1");

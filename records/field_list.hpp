@@ -34,18 +34,32 @@ struct FieldItem {
 using FieldList = std::span<const FieldItem>;
 
 namespace fields {
-constexpr FieldItem skip(int columns) { return {FieldKind::skip, static_cast<std::int16_t>(columns), 0, 0, {}}; }
-constexpr FieldItem text(int width = 0) { return {FieldKind::text, 1, static_cast<std::int16_t>(width), 0, {}}; }
-constexpr FieldItem integer(int width) { return {FieldKind::integer, 1, static_cast<std::int16_t>(width), 0, {}}; }
+constexpr FieldItem skip(int columns)
+{
+    return {FieldKind::skip, static_cast<std::int16_t>(columns), 0, 0, {}};
+}
+constexpr FieldItem text(int width = 0)
+{
+    return {FieldKind::text, 1, static_cast<std::int16_t>(width), 0, {}};
+}
+constexpr FieldItem integer(int width)
+{
+    return {FieldKind::integer, 1, static_cast<std::int16_t>(width), 0, {}};
+}
 constexpr FieldItem exponent(int width, int decimals)
 {
-    return {FieldKind::exponent, 1, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals), {}};
+    return {
+        FieldKind::exponent, 1, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals), {}};
 }
 constexpr FieldItem fixed_point(int width, int decimals)
 {
-    return {FieldKind::fixed_point, 1, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals), {}};
+    return {
+        FieldKind::fixed_point, 1, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals), {}};
 }
-constexpr FieldItem literal(std::string_view text) { return {FieldKind::literal, 1, 0, 0, text}; }
+constexpr FieldItem literal(std::string_view text)
+{
+    return {FieldKind::literal, 1, 0, 0, text};
+}
 // `times` repeats of the `items` items that follow.
 constexpr FieldItem group(int times, int items)
 {

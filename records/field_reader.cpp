@@ -77,7 +77,8 @@ FailureCode read_fields(std::string_view record, FieldList list, std::span<const
             column += width;
             return true;
         }
-        default: return false;
+        default:
+            return false;
         }
     });
     return failure;

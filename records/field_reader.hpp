@@ -16,7 +16,10 @@ class ReadTarget {
 public:
     enum class Kind : std::uint8_t { text, integer, real };
 
-    static ReadTarget text(std::span<char> chars) { return ReadTarget{Kind::text, chars.data(), chars.size()}; }
+    static ReadTarget text(std::span<char> chars)
+    {
+        return ReadTarget{Kind::text, chars.data(), chars.size()};
+    }
     static ReadTarget integer(std::int32_t& value) { return ReadTarget{Kind::integer, &value, 0}; }
     static ReadTarget real(double& value) { return ReadTarget{Kind::real, &value, 0}; }
 

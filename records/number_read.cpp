@@ -9,7 +9,10 @@
 namespace crd2f01 {
 namespace {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Only decimal magnitudes up to this power can still be a normal double.
 constexpr std::int64_t MAX_DECIMAL_POWER = 4096;

@@ -39,10 +39,10 @@ struct Scan {
     FieldError error = FieldError::none;
     bool negative = false;
     bool has_point = false;
-    bool letter_q = false;       // the exponent letter was Q or q
-    std::string_view integer;    // integer part, blanks included
-    std::string_view fraction;   // fraction part, blanks included
-    std::int32_t exponent = 0;   // 0 without an exponent part
+    bool letter_q = false;     // the exponent letter was Q or q
+    std::string_view integer;  // integer part, blanks included
+    std::string_view fraction; // fraction part, blanks included
+    std::int32_t exponent = 0; // 0 without an exponent part
 };
 
 // The decimal value without its sign: significand x 10^power, the

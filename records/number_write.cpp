@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 
 namespace crd2f01 {
@@ -23,7 +23,10 @@ template <std::size_t N> std::size_t decimal_digits(u128 n, std::array<char, N>&
     return count;
 }
 
-void fill_asterisks(std::span<char> field) { std::fill(field.begin(), field.end(), '*'); }
+void fill_asterisks(std::span<char> field)
+{
+    std::fill(field.begin(), field.end(), '*');
+}
 
 // Right-justifies `text` in `field`, or fills it with asterisks if too long.
 void fit(std::span<const char> text, std::span<char> field)
@@ -99,8 +102,8 @@ Extended scale(double m, int power)
     const u128 ten_power = power_of_ten(power);
     // 10^power = 5^power x 2^power, and 5^power fits 64 bits.
     const Extended five_power = Extended::from_u64(static_cast<std::uint64_t>(ten_power >> power));
-    const Extended exact = Extended::from_parts(false, five_power.significand(),
-                                                five_power.exponent() + power);
+    const Extended exact =
+        Extended::from_parts(false, five_power.significand(), five_power.exponent() + power);
     return x * exact;
 }
 

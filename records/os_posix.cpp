@@ -20,52 +20,97 @@ volatile std::sig_atomic_t interrupt_flag = 0;
 SystemError from_errno(int e)
 {
     switch (e) {
-    case 0: return SystemError::none;
-    case ENOENT: return SystemError::no_such_file;
-    case EACCES: return SystemError::permission_denied;
-    case EMFILE: return SystemError::too_many_open_files;
-    case ENFILE: return SystemError::file_table_overflow;
-    case ENOSPC: return SystemError::no_space;
-    case EIO: return SystemError::io_error;
-    case EISDIR: return SystemError::is_directory;
-    case ENOTDIR: return SystemError::not_directory;
-    case EROFS: return SystemError::read_only_file_system;
-    case ENAMETOOLONG: return SystemError::name_too_long;
-    case EFBIG: return SystemError::file_too_large;
-    case EBADF: return SystemError::bad_file_number;
-    case EINVAL: return SystemError::invalid_argument;
-    case ENOMEM: return SystemError::not_enough_memory;
-    case EEXIST: return SystemError::file_exists;
-    case EBUSY: return SystemError::busy;
-    case ESPIPE: return SystemError::illegal_seek;
-    case ENODEV: return SystemError::no_such_device;
-    case ENXIO: return SystemError::no_such_device_or_address;
-    case EPIPE: return SystemError::broken_pipe;
-    case EINTR: return SystemError::interrupted;
-    case EAGAIN: return SystemError::try_again;
-    case EPERM: return SystemError::not_owner;
-    case ENOLCK: return SystemError::no_locks;
-    case ETXTBSY: return SystemError::text_file_busy;
-    case EFAULT: return SystemError::bad_address;
-    case EMLINK: return SystemError::too_many_links;
-    case ENOTBLK: return SystemError::block_device_required;
-    case ENOTTY: return SystemError::not_a_terminal;
-    case EXDEV: return SystemError::cross_device_link;
-    case ENOTEMPTY: return SystemError::directory_not_empty;
-    case EDEADLK: return SystemError::deadlock;
-    case ENOSYS: return SystemError::unknown_system_call;
-    case EDOM: return SystemError::argument_too_large;
-    case ERANGE: return SystemError::result_too_large;
-    case E2BIG: return SystemError::argument_list_too_big;
-    case ENOEXEC: return SystemError::exec_format_error;
-    case ECHILD: return SystemError::no_child;
-    case ESRCH: return SystemError::no_such_process;
-    case EILSEQ: return SystemError::illegal_multibyte_sequence;
-    default: return SystemError::unknown;
+    case 0:
+        return SystemError::none;
+    case ENOENT:
+        return SystemError::no_such_file;
+    case EACCES:
+        return SystemError::permission_denied;
+    case EMFILE:
+        return SystemError::too_many_open_files;
+    case ENFILE:
+        return SystemError::file_table_overflow;
+    case ENOSPC:
+        return SystemError::no_space;
+    case EIO:
+        return SystemError::io_error;
+    case EISDIR:
+        return SystemError::is_directory;
+    case ENOTDIR:
+        return SystemError::not_directory;
+    case EROFS:
+        return SystemError::read_only_file_system;
+    case ENAMETOOLONG:
+        return SystemError::name_too_long;
+    case EFBIG:
+        return SystemError::file_too_large;
+    case EBADF:
+        return SystemError::bad_file_number;
+    case EINVAL:
+        return SystemError::invalid_argument;
+    case ENOMEM:
+        return SystemError::not_enough_memory;
+    case EEXIST:
+        return SystemError::file_exists;
+    case EBUSY:
+        return SystemError::busy;
+    case ESPIPE:
+        return SystemError::illegal_seek;
+    case ENODEV:
+        return SystemError::no_such_device;
+    case ENXIO:
+        return SystemError::no_such_device_or_address;
+    case EPIPE:
+        return SystemError::broken_pipe;
+    case EINTR:
+        return SystemError::interrupted;
+    case EAGAIN:
+        return SystemError::try_again;
+    case EPERM:
+        return SystemError::not_owner;
+    case ENOLCK:
+        return SystemError::no_locks;
+    case ETXTBSY:
+        return SystemError::text_file_busy;
+    case EFAULT:
+        return SystemError::bad_address;
+    case EMLINK:
+        return SystemError::too_many_links;
+    case ENOTBLK:
+        return SystemError::block_device_required;
+    case ENOTTY:
+        return SystemError::not_a_terminal;
+    case EXDEV:
+        return SystemError::cross_device_link;
+    case ENOTEMPTY:
+        return SystemError::directory_not_empty;
+    case EDEADLK:
+        return SystemError::deadlock;
+    case ENOSYS:
+        return SystemError::unknown_system_call;
+    case EDOM:
+        return SystemError::argument_too_large;
+    case ERANGE:
+        return SystemError::result_too_large;
+    case E2BIG:
+        return SystemError::argument_list_too_big;
+    case ENOEXEC:
+        return SystemError::exec_format_error;
+    case ECHILD:
+        return SystemError::no_child;
+    case ESRCH:
+        return SystemError::no_such_process;
+    case EILSEQ:
+        return SystemError::illegal_multibyte_sequence;
+    default:
+        return SystemError::unknown;
     }
 }
 
-int descriptor(FileHandle file) { return static_cast<int>(file.value); }
+int descriptor(FileHandle file)
+{
+    return static_cast<int>(file.value);
+}
 
 Opened open_with(const char* name, int flags)
 {
@@ -93,7 +138,10 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
     return true;
 }
 
-extern "C" void on_interrupt(int) { interrupt_flag = 1; }
+extern "C" void on_interrupt(int)
+{
+    interrupt_flag = 1;
+}
 
 } // namespace
 
@@ -107,11 +155,20 @@ Existence file_exists(const char* name)
     return errno == ENOENT || errno == ENOTDIR ? Existence::absent : Existence::unknown;
 }
 
-bool file_writable(const char* name) { return ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0; }
+bool file_writable(const char* name)
+{
+    return ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
+}
 
-Opened open_read_only(const char* name) { return open_with(name, O_RDONLY); }
+Opened open_read_only(const char* name)
+{
+    return open_with(name, O_RDONLY);
+}
 
-Opened open_read_write(const char* name, bool create) { return open_with(name, create ? O_RDWR | O_CREAT : O_RDWR); }
+Opened open_read_write(const char* name, bool create)
+{
+    return open_with(name, create ? O_RDWR | O_CREAT : O_RDWR);
+}
 
 bool is_regular_file(FileHandle file)
 {
@@ -164,7 +221,10 @@ SystemError close(FileHandle file)
     return ::close(descriptor(file)) == 0 ? SystemError::none : from_errno(errno);
 }
 
-bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool stdout_is_terminal()
+{
+    return ::isatty(STDOUT_FILENO) == 1;
+}
 
 SystemError write_stdout(std::span<const char> bytes)
 {
@@ -201,9 +261,15 @@ const char* find_environment(std::string_view name)
     return match;
 }
 
-void* allocate(std::size_t size) { return std::malloc(size); }
+void* allocate(std::size_t size)
+{
+    return std::malloc(size);
+}
 
-void release(void* memory) { std::free(memory); }
+void release(void* memory)
+{
+    std::free(memory);
+}
 
 void install_interrupt_handler()
 {
@@ -214,11 +280,20 @@ void install_interrupt_handler()
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-void clear_interrupt() { interrupt_flag = 0; }
+void clear_interrupt()
+{
+    interrupt_flag = 0;
+}
 
-bool interrupt_arrived() { return interrupt_flag != 0; }
+bool interrupt_arrived()
+{
+    return interrupt_flag != 0;
+}
 
-void exit_process(int status) { std::_Exit(status); }
+void exit_process(int status)
+{
+    std::_Exit(status);
+}
 
 void die_by_interrupt()
 {

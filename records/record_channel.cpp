@@ -7,7 +7,10 @@
 namespace crd2f01 {
 namespace {
 
-Failure system_failure(SystemError error) { return {FailureCode::io09_system_file_error, system_error_text(error)}; }
+Failure system_failure(SystemError error)
+{
+    return {FailureCode::io09_system_file_error, system_error_text(error)};
+}
 
 std::string_view trim_blanks(std::string_view name)
 {
@@ -24,14 +27,14 @@ std::string_view trim_blanks(std::string_view name)
 
 RecordFile::~RecordFile()
 {
-    if (handle_.is_open()) {
-        os::close(handle_);
+    if (source_.handle.is_open()) {
+        os::close(source_.handle);
     }
 }
 
-BlockSource::Block RecordFile::read_block(std::span<char> into)
+BlockSource::Block RecordFile::Source::read_block(std::span<char> into)
 {
-    const os::Transfer transfer = os::read(handle_, into);
+    const os::Transfer transfer = os::read(handle, into);
     return {transfer.count, transfer.error};
 }
 
@@ -68,13 +71,14 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         return {nullptr, finish(Failure{FailureCode::io21_invalid_status, {}})};
     }
     file.read_only_ = existence == os::Existence::exists && !os::file_writable(path);
-    const os::Opened opened = file.read_only_ ? os::open_read_only(path)
-                                              : os::open_read_write(path, disposition == Disposition::unknown);
+    const os::Opened opened = file.read_only_
+                                  ? os::open_read_only(path)
+                                  : os::open_read_write(path, disposition == Disposition::unknown);
     if (opened.error != SystemError::none) {
         files_[slot].reset();
         return {nullptr, finish(system_failure(opened.error))};
     }
-    file.handle_ = opened.handle;
+    file.source_.handle = opened.handle;
 
     file.block_ = Buffer(FILE_BUFFER_SIZE);
     if (!file.block_.ok()) {
@@ -85,7 +89,7 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         return {nullptr, finish(Failure{FailureCode::io09_system_file_error, OUT_OF_MEMORY_TEXT})};
     }
     file.read_ahead_.set_buffer(file.block_.span());
-    file.regular_ = os::is_regular_file(file.handle_);
+    file.regular_ = os::is_regular_file(file.source_.handle);
 
     order_[connections_++] = slot == 0 ? Connection::source_slot : Connection::result_slot;
     ++file_count_;
@@ -113,13 +117,14 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
     file.next_record_ = 1;
     file.end_of_file_ = false;
     file.read_ahead_.reset();
-    const SystemError error = os::seek_to_start(file.handle_);
+    const SystemError error = os::seek_to_start(file.source_.handle);
     return finish(error == SystemError::none ? Failure{} : system_failure(error));
 }
 
 ReadResult RecordChannel::read_once(RecordFile& file, FieldList list, std::span<const ReadTarget> targets)
 {
-    const ReadResult end_of_file{READ_END_OF_FILE, Failure{FailureCode::io09_system_file_error, END_OF_FILE_TEXT}};
+    const ReadResult end_of_file{READ_END_OF_FILE,
+                                 Failure{FailureCode::io09_system_file_error, END_OF_FILE_TEXT}};
     // The end-of-file check: once the end is known, the attempt that
     // reaches it meets end of file without touching the file, and a read
     // past it is IO-16.
@@ -173,7 +178,7 @@ Failure RecordChannel::write_out(RecordFile& file)
     }
     const std::size_t asked = file.pending_;
     file.pending_ = 0; // what the system refused is not offered again
-    const os::Transfer transfer = os::write(file.handle_, {file.block_.data(), asked});
+    const os::Transfer transfer = os::write(file.source_.handle, {file.block_.data(), asked});
     if (transfer.error != SystemError::none) {
         return system_failure(transfer.error);
     }
@@ -197,7 +202,7 @@ Failure RecordChannel::write_record(RecordFile& file, std::span<const char> reco
         // terminals are never cut.
         file.cut_on_next_write_ = false;
         if (file.regular_) {
-            const SystemError error = os::truncate_to_zero(file.handle_);
+            const SystemError error = os::truncate_to_zero(file.source_.handle);
             if (error != SystemError::none) {
                 return finish(system_failure(error));
             }
@@ -294,8 +299,8 @@ void RecordChannel::report_failure(const Failure& failure)
 Failure RecordChannel::close_file(RecordFile& file)
 {
     Failure failure = write_out(file);
-    const SystemError error = os::close(file.handle_);
-    file.handle_ = os::FileHandle{};
+    const SystemError error = os::close(file.source_.handle);
+    file.source_.handle = os::FileHandle{};
     if (!failure && error != SystemError::none) {
         failure = system_failure(error);
     }
@@ -308,9 +313,15 @@ RunEnd RecordChannel::end_run()
     for (std::size_t i = connections_; i-- > 0;) {
         Failure failure;
         switch (order_[i]) {
-        case Connection::console: failure = write_out_console(); break;
-        case Connection::source_slot: failure = close_file(*files_[0]); break;
-        case Connection::result_slot: failure = close_file(*files_[1]); break;
+        case Connection::console:
+            failure = write_out_console();
+            break;
+        case Connection::source_slot:
+            failure = close_file(*files_[0]);
+            break;
+        case Connection::result_slot:
+            failure = close_file(*files_[1]);
+            break;
         }
         if (!first_failure) {
             first_failure = failure;

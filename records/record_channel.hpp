@@ -49,9 +49,9 @@ struct ReadResult {
 };
 
 // One connected text file with its buffer and reading state.
-class RecordFile final : private BlockSource {
+class RecordFile final {
 public:
-    RecordFile() : read_ahead_(*this, {}) {}
+    RecordFile() = default;
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
     ~RecordFile();
@@ -72,13 +72,18 @@ public:
 private:
     friend class RecordChannel;
 
-    Block read_block(std::span<char> into) override;
+    // The open file as the read-ahead's source of blocks.
+    class Source final : public BlockSource {
+    public:
+        Block read_block(std::span<char> into) override;
+        os::FileHandle handle;
+    };
 
     Buffer name_;
     std::size_t name_length_ = 0;
     Buffer record_; // RECORD_WITH_TERMINATOR bytes, shared by reading and writing
     Buffer block_;
-    os::FileHandle handle_;
+    Source source_;
     bool read_only_ = false;
     bool regular_ = false;
     std::int32_t next_record_ = 1;
@@ -86,7 +91,7 @@ private:
     std::int32_t end_of_file_position_ = 0;
     // Set at the open: the first record written cuts the file first.
     bool cut_on_next_write_ = true;
-    ReadAhead read_ahead_;
+    ReadAhead read_ahead_{source_, {}};
     std::size_t pending_ = 0; // written bytes waiting in block_
 };
 

@@ -40,8 +40,8 @@ TEST(Console, OnATerminalEachMessageIsWrittenAtOnce)
     const Traced t = traced_run(dir, Stdout::terminal);
     EXPECT_EQ(t.run.out, "*** Data Not Found ***\r\n*** Data Not Found ***\r\n");
     EXPECT_EQ(t.run.exit_code, 1);
-    EXPECT_EQ(t.stdout_writes,
-              (std::vector<std::string>{"\"*** Data Not Found ***\\r\\n\"", "\"*** Data Not Found ***\\r\\n\""}));
+    EXPECT_EQ(t.stdout_writes, (std::vector<std::string>{"\"*** Data Not Found ***\\r\\n\"",
+                                                         "\"*** Data Not Found ***\\r\\n\""}));
 }
 
 TEST(Console, OnAPipeMessagesWaitForTheEndOfTheRun)
@@ -50,7 +50,8 @@ TEST(Console, OnAPipeMessagesWaitForTheEndOfTheRun)
     dir.write("F05", "");
     const Traced t = traced_run(dir, Stdout::pipe);
     EXPECT_EQ(t.run.out, "*** Data Not Found ***\r\n*** Data Not Found ***\r\n");
-    EXPECT_EQ(t.stdout_writes, (std::vector<std::string>{"\"*** Data Not Found ***\\r\\n*** Data Not Found ***\\r\\n\""}));
+    EXPECT_EQ(t.stdout_writes,
+              (std::vector<std::string>{"\"*** Data Not Found ***\\r\\n*** Data Not Found ***\\r\\n\""}));
 }
 
 TEST(Console, OnAPipeMessagesAreWrittenOutBeforeTheReport)
@@ -59,8 +60,9 @@ TEST(Console, OnAPipeMessagesAreWrittenOutBeforeTheReport)
     dir.write("F05", join_lines({"h1", "h2", "h3", ""}));
     const Traced t = traced_run(dir, Stdout::pipe);
     EXPECT_EQ(t.run.out, "*** Data Not Found ***\r\n*ERR* IO-09 system file error - end of file\r\n");
-    EXPECT_EQ(t.stdout_writes, (std::vector<std::string>{"\"*** Data Not Found ***\\r\\n\"",
-                                                         "\"*ERR* IO-09 system file error - end of file\\r\\n\""}));
+    EXPECT_EQ(t.stdout_writes,
+              (std::vector<std::string>{"\"*** Data Not Found ***\\r\\n\"",
+                                        "\"*ERR* IO-09 system file error - end of file\\r\\n\""}));
 }
 
 } // namespace

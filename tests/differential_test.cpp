@@ -46,7 +46,8 @@ GeneratedField generate_field(std::mt19937_64& rng)
         g.digit_string += kind == 0 ? '0' : static_cast<char>('0' + pick(10));
     }
     if (pick(4) == 0) {
-        g.digit_string.replace(0, static_cast<std::size_t>(pick(length)), static_cast<std::size_t>(pick(length)), '0');
+        g.digit_string.replace(0, static_cast<std::size_t>(pick(length)),
+                               static_cast<std::size_t>(pick(length)), '0');
         g.digit_string.resize(static_cast<std::size_t>(length), '0');
     }
     g.decimals = pick(11);
@@ -134,8 +135,8 @@ TEST(Differential, ExponentFieldAgreesWithTheX87Transcription)
         const GeneratedField g = generate_field(rng);
         const RealField expected = oracle_read(g);
         const RealField got = read_exponent_field(g.text, g.decimals);
-        const bool same = got.error == expected.error &&
-                          std::bit_cast<std::uint64_t>(got.value) == std::bit_cast<std::uint64_t>(expected.value);
+        const bool same = got.error == expected.error && std::bit_cast<std::uint64_t>(got.value) ==
+                                                             std::bit_cast<std::uint64_t>(expected.value);
         if (!same) {
             ++mismatches;
             ADD_FAILURE() << '"' << g.text << "\" decimals " << g.decimals << std::hexfloat << ": got "

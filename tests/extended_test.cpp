@@ -95,7 +95,8 @@ TEST(Extended, ConvertsIntegersAndDoublesExactly)
     EXPECT_EQ(Extended::from_u64(UINT64_MAX), Extended::from_parts(false, UINT64_MAX, 63));
     const double samples[] = {1.0, -2.5, 0x1p-1074, 0x1.fffffffffffffp1023, 0x1p-1022, 0x0.8p-1022, 1e-300};
     for (const double d : samples) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(Extended::from_double(d).to_double()), std::bit_cast<std::uint64_t>(d))
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Extended::from_double(d).to_double()),
+                  std::bit_cast<std::uint64_t>(d))
             << d;
     }
     EXPECT_EQ(Extended::from_double(0x1p-1074), Extended::from_parts(false, std::uint64_t{1} << 63, -1074));
@@ -134,8 +135,8 @@ TEST(Extended, RoundsToDoubleAtTheEdgesOfTheRange)
     };
     for (const auto& c : cases) {
         const double d = Extended::from_parts(false, c.significand, c.exponent).to_double();
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(d), c.bits) << std::hex << c.significand << " e " << std::dec
-                                                           << c.exponent;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(d), c.bits)
+            << std::hex << c.significand << " e " << std::dec << c.exponent;
         const double negative = Extended::from_parts(true, c.significand, c.exponent).to_double();
         EXPECT_EQ(std::bit_cast<std::uint64_t>(negative), c.bits | 0x8000000000000000);
     }
@@ -152,7 +153,8 @@ long double to_long_double(const Extended& x)
 Extended random_extended(std::mt19937_64& rng, int exponent_range)
 {
     const std::uint64_t sig = rng() | (std::uint64_t{1} << 63);
-    const auto exponent = static_cast<std::int32_t>(static_cast<int>(rng() % (2 * exponent_range + 1)) - exponent_range);
+    const auto exponent =
+        static_cast<std::int32_t>(static_cast<int>(rng() % (2 * exponent_range + 1)) - exponent_range);
     return Extended::from_parts((rng() & 1) != 0, sig, exponent);
 }
 
@@ -170,12 +172,15 @@ TEST(Extended, AgreesWithTheX87OnRandomOperations)
         ASSERT_TRUE(same(a * b, to_long_double(a) * to_long_double(b))) << i;
         ASSERT_TRUE(same(a / b, to_long_double(a) / to_long_double(b))) << i;
         // Significands with few bits set give many exact ties.
-        const Extended c = Extended::from_parts(false, (rng() & 0xFFF000000000FFFF) | (std::uint64_t{1} << 63), 3);
-        const Extended d = Extended::from_parts(false, (rng() & 0xF0000000000000FF) | (std::uint64_t{1} << 63), -2);
+        const Extended c =
+            Extended::from_parts(false, (rng() & 0xFFF000000000FFFF) | (std::uint64_t{1} << 63), 3);
+        const Extended d =
+            Extended::from_parts(false, (rng() & 0xF0000000000000FF) | (std::uint64_t{1} << 63), -2);
         ASSERT_TRUE(same(c * d, to_long_double(c) * to_long_double(d))) << i;
         const Extended near = random_extended(rng, 1100);
         const double expected = static_cast<double>(to_long_double(near));
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(near.to_double()), std::bit_cast<std::uint64_t>(expected)) << i;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(near.to_double()), std::bit_cast<std::uint64_t>(expected))
+            << i;
     }
 }
 #else

@@ -17,7 +17,10 @@ namespace {
 
 const std::string OLDER(3000, 'o');
 
-bool strace_available() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+bool strace_available()
+{
+    return std::system("strace -V >/dev/null 2>&1") == 0;
+}
 
 // The index (from 1) within its kind of every call the program itself makes,
 // from the open of F05 on, as strace counts them.
@@ -56,11 +59,15 @@ std::map<std::string, int> calls_of_the_run(const ScratchDirectory& dir)
 
 bool is_message(const std::string& line)
 {
-    return line == "*** Read Error ***" || line == "*** Data Not Found ***" || line == "*** Too Many Atoms ***";
+    return line == "*** Read Error ***" || line == "*** Data Not Found ***" ||
+           line == "*** Too Many Atoms ***";
 }
 
 TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
 {
+#ifdef CRD2F01_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime makes file system calls of its own, which the sweep would fail";
+#endif
     ASSERT_TRUE(strace_available()) << "strace is needed for the fault sweep (Debian package strace)";
     std::vector<TestAtom> atoms;
     for (int i = 0; i < 450; ++i) {
@@ -82,7 +89,12 @@ TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
             dir.write("F05", source);
             dir.write("F01.F05", OLDER);
             RunOptions options;
-            options.wrapper = {"strace", "-o", "/dev/null", "-e", "trace=" + kind, "-e",
+            options.wrapper = {"strace",
+                               "-o",
+                               "/dev/null",
+                               "-e",
+                               "trace=" + kind,
+                               "-e",
                                "inject=" + kind + ":error=EIO:when=" + std::to_string(n)};
             const ProgramRun run = run_program(dir.path(), options);
             ++runs;
@@ -112,7 +124,8 @@ TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
             EXPECT_LE(reports, 1) << where;
             const std::string left = dir.read("F01.F05");
             EXPECT_TRUE(left == OLDER || complete.compare(0, left.size(), left) == 0)
-                << where << ": F01.F05 holds " << left.size() << " bytes that are neither the older file nor this run's";
+                << where << ": F01.F05 holds " << left.size()
+                << " bytes that are neither the older file nor this run's";
         }
     }
     // The sweep reached several reads and writes, not only the first ones.

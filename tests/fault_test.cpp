@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <sys/stat.h>
 
@@ -22,74 +23,86 @@ enum class Left {
 
 struct FaultCase {
     const char* name;
+    // Needs the plain C runtime: a sanitizer's runtime uses descriptors and
+    // an allocator of its own at start-up.
+    bool plain_runtime;
     std::function<void(const ScratchDirectory&, RunOptions&)> arrange;
     std::string out;
     Left left;
 };
 
-void source(const ScratchDirectory& dir, const std::string& text) { dir.write("F05", text); }
-void valid_source(const ScratchDirectory& dir) { source(dir, f05({{6, 1.0, -2.5, 10.0}})); }
-void older(const ScratchDirectory& dir) { dir.write("F01.F05", OLDER); }
+void source(const ScratchDirectory& dir, const std::string& text)
+{
+    dir.write("F05", text);
+}
+void valid_source(const ScratchDirectory& dir)
+{
+    source(dir, f05({{6, 1.0, -2.5, 10.0}}));
+}
+void older(const ScratchDirectory& dir)
+{
+    dir.write("F01.F05", OLDER);
+}
 
 const FaultCase CASES[] = {
-    {"source missing", [](const ScratchDirectory&, RunOptions&) {},
+    {"source missing", false, [](const ScratchDirectory&, RunOptions&) {},
      "*ERR* IO-21 invalid STATUS specifier for given file\r\n", Left::absent},
-    {"result directory not writable",
+    {"result directory not writable", false,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          ::chmod(dir.path().c_str(), 0555);
          options.as_nobody = running_as_root();
      },
      "*ERR* IO-09 system file error - Permission denied\r\n", Left::absent},
-    {"source a directory",
+    {"source a directory", false,
      [](const ScratchDirectory& dir, RunOptions&) { std::filesystem::create_directory(dir / "F05"); },
      "*ERR* IO-09 system file error - Is a directory\r\n", Left::absent},
-    {"result on a full device",
+    {"result on a full device", false,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          options.environment = {"F01.F05=/dev/full"};
      },
      "*ERR* IO-09 system file error - No space left on device\r\n", Left::absent},
-    {"short write under a file-size limit",
+    {"short write under a file-size limit", false,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          dir.write("F01.F05", std::string(5000, 'o'));
          options.wrapper = {"bash", "-c", "trap '' XFSZ; exec prlimit --fsize=100 \"$0\""};
      },
      "*ERR* IO-09 system file error - disk full\r\n", Left::prefix},
-    {"too many open files",
+    {"too many open files", true,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          options.wrapper = {"prlimit", "--nofile=4"};
      },
      "*ERR* IO-09 system file error - Too many open files\r\n", Left::absent},
-    {"end of file in the header records",
+    {"end of file in the header records", false,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({coordinate_record(1, 2, 3, 1), coordinate_record(0, 0, 0, 0)}));
          older(dir);
      },
      "*ERR* IO-09 system file error - end of file\r\n", Left::unchanged},
-    {"end of file in the atomic-number records",
+    {"end of file in the atomic-number records", false,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({"h1", "h2", "h3", ""}));
          older(dir);
      },
      "*** Data Not Found ***\r\n*ERR* IO-09 system file error - end of file\r\n", Left::unchanged},
-    {"letter in an atomic-number field",
+    {"letter in an atomic-number field", false,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({"h1", "h2", "h3", "h4", "     6x", coordinate_record(1, 2, 3, 1),
                                  coordinate_record(0, 0, 0, 0)}));
          older(dir);
      },
      "*ERR* IO-07 bad character in input field\r\n", Left::unchanged},
-    {"exponent out of range in the coordinate block",
+    {"exponent out of range in the coordinate block", false,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({"h1", "h2", "h3", "h4", "      6", coordinate_record(1, 2, 3, 1),
                                  "  0.1000000000D+9999" + std::string(45, ' ') + "0"}));
          older(dir);
      },
      "*** Read Error ***\r\n*** Data Not Found ***\r\n", Left::unchanged},
-    {"read-only result file",
+    {"read-only result file", false,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
@@ -97,21 +110,21 @@ const FaultCase CASES[] = {
          options.as_nobody = running_as_root();
      },
      "*ERR* IO-30 i/o operation not consistent with file attributes\r\n", Left::unchanged},
-    {"no memory for a file buffer",
+    {"no memory for a file buffer", true,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
          options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=16384,128"};
      },
      "*ERR* IO-09 system file error - out of memory\r\n", Left::unchanged},
-    {"no memory for a connection's record buffer",
+    {"no memory for a connection's record buffer", true,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
          options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=1026"};
      },
      "*ERR* MO-02 out of memory\r\n", Left::unchanged},
-    {"no memory for the result file's name",
+    {"no memory for the result file's name", true,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
@@ -123,6 +136,14 @@ const FaultCase CASES[] = {
 TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
 {
     for (const FaultCase& c : CASES) {
+#ifdef CRD2F01_SANITIZED
+        if (c.plain_runtime) {
+            std::printf(
+                "skipped under the sanitizers, whose runtime needs descriptors and memory of its own: %s\n",
+                c.name);
+            continue;
+        }
+#endif
         ScratchDirectory dir;
         RunOptions options;
         c.arrange(dir, options);
@@ -130,8 +151,12 @@ TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
         EXPECT_EQ(run.out, c.out) << c.name;
         EXPECT_EQ(run.exit_code, 1) << c.name;
         switch (c.left) {
-        case Left::absent: EXPECT_FALSE(dir.exists("F01.F05")) << c.name; break;
-        case Left::unchanged: EXPECT_EQ(dir.read("F01.F05"), OLDER) << c.name; break;
+        case Left::absent:
+            EXPECT_FALSE(dir.exists("F01.F05")) << c.name;
+            break;
+        case Left::unchanged:
+            EXPECT_EQ(dir.read("F01.F05"), OLDER) << c.name;
+            break;
         case Left::prefix: {
             const std::string left = dir.read("F01.F05");
             EXPECT_EQ(left, ONE_ATOM_RESULT.substr(0, left.size())) << c.name;
@@ -143,6 +168,9 @@ TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
 
 TEST(Faults, ASmallBufferWhenTheLargeOneCannotBeHadGivesTheSameFile)
 {
+#ifdef CRD2F01_SANITIZED
+    GTEST_SKIP() << "the preloaded allocator cannot stand in front of the sanitizers' allocator";
+#endif
     ScratchDirectory dir;
     std::vector<TestAtom> atoms;
     for (int i = 0; i < 200; ++i) {

@@ -68,8 +68,12 @@ TEST(Framing, SplitsRecordsAsTheLineRulesSay)
         {"xyz", {"xyz", "<EOF>"}},
         {"xyz\r", {"xyz", "<EOF>"}},
         {"\r", {"<EOF>"}},
-        {"abc\x1A" "def\n", {"abc", "<EOF>"}},
-        {"\x1A" "abc\n", {"<EOF>"}},
+        {"abc\x1A"
+         "def\n",
+         {"abc", "<EOF>"}},
+        {"\x1A"
+         "abc\n",
+         {"<EOF>"}},
         {"ab\r\x1A", {"ab\r", "<EOF>"}},
         {"\n\n", {"", "", "<EOF>"}},
         {"", {"<EOF>"}},
@@ -81,14 +85,17 @@ TEST(Framing, SplitsRecordsAsTheLineRulesSay)
     for (const auto& c : cases) {
         // Block sizes that split terminators across refills.
         for (const std::size_t block : {1u, 2u, 3u, 7u, 16384u}) {
-            EXPECT_EQ(frame_all(c.bytes, block), c.records) << "block " << block << " bytes " << c.bytes.substr(0, 20);
+            EXPECT_EQ(frame_all(c.bytes, block), c.records)
+                << "block " << block << " bytes " << c.bytes.substr(0, 20);
         }
     }
 }
 
 TEST(Framing, CtrlZIsMetAgainByEveryLaterAttempt)
 {
-    MemorySource source("abc\x1A" "def\n", 16384);
+    MemorySource source("abc\x1A"
+                        "def\n",
+                        16384);
     std::vector<char> buffer(16384);
     ReadAhead read_ahead(source, buffer);
     std::vector<char> record(RECORD_LENGTH);
@@ -164,8 +171,8 @@ TEST_F(ReadingState, FieldsBeforeAFailureAreAssignedAndTheRestKeepTheirValues)
     RecordFile& file = open("  1  2  x  4\n  5\n");
     const std::array list = {fields::group(4, 1), fields::integer(3)};
     std::array<std::int32_t, 4> v = {-1, -1, -1, -1};
-    const std::array targets = {ReadTarget::integer(v[0]), ReadTarget::integer(v[1]), ReadTarget::integer(v[2]),
-                                ReadTarget::integer(v[3])};
+    const std::array targets = {ReadTarget::integer(v[0]), ReadTarget::integer(v[1]),
+                                ReadTarget::integer(v[2]), ReadTarget::integer(v[3])};
     EXPECT_EQ(channel_.read_record(file, list, targets, StatusBranches::yes).status, 7);
     EXPECT_EQ(v, (std::array<std::int32_t, 4>{1, 2, -1, -1}));
     // The failed record is given up; the next read takes the next one, and

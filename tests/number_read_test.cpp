@@ -62,7 +62,10 @@ struct RealCase {
     std::uint64_t bits;
 };
 
-std::uint64_t bits_of(double d) { return std::bit_cast<std::uint64_t>(d); }
+std::uint64_t bits_of(double d)
+{
+    return std::bit_cast<std::uint64_t>(d);
+}
 
 TEST(ExponentField, GivesTheExactBitPatterns)
 {
@@ -95,25 +98,10 @@ struct ValueCase {
 TEST(ExponentField, ReadsSpellingsAndImpliedDecimals)
 {
     const ValueCase cases[] = {
-        {"12345", 1.2345E-6},
-        {"1", 1.0E-10},
-        {"-1", -1.0E-10},
-        {"1.5E3", 1500},
-        {"1.5e3", 1500},
-        {"1.5q3", 1500},
-        {"1.5Q3", 1500},
-        {"1.5d3", 1500},
-        {" 1.5 E 3", 1500},
-        {"1.0+5", 100000},
-        {"1.0-5", 1.0E-5},
-        {"1.5D", 1.5},
-        {"1.5E+03", 1500},
-        {"-2.5", -2.5},
-        {"10.0", 10.0},
-        {"1 0", 1.0E-9},
-        {"0.5", 0.5},
-        {"5.", 5.0},
-        {"12345.E-4", 1.2345},
+        {"12345", 1.2345E-6}, {"1", 1.0E-10},  {"-1", -1.0E-10},  {"1.5E3", 1500},       {"1.5e3", 1500},
+        {"1.5q3", 1500},      {"1.5Q3", 1500}, {"1.5d3", 1500},   {" 1.5 E 3", 1500},    {"1.0+5", 100000},
+        {"1.0-5", 1.0E-5},    {"1.5D", 1.5},   {"1.5E+03", 1500}, {"-2.5", -2.5},        {"10.0", 10.0},
+        {"1 0", 1.0E-9},      {"0.5", 0.5},    {"5.", 5.0},       {"12345.E-4", 1.2345},
     };
     for (const auto& c : cases) {
         const RealField got = read_exponent_field(pad(c.field, 20), 10);

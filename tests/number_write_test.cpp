@@ -32,10 +32,21 @@ struct IntegerCase {
 TEST(IntegerFieldWriter, WritesTheTable)
 {
     const IntegerCase cases[] = {
-        {0, 3, "  0"},     {7, 3, "  7"},       {-7, 3, " -7"},    {-99, 3, "-99"},
-        {999, 3, "999"},   {-100, 3, "***"},    {1000, 3, "***"},  {-5, 3, " -5"},
-        {-999, 4, "-999"}, {9999, 4, "9999"},   {10000, 4, "****"}, {-1000, 4, "****"},
-        {INT32_MIN, 4, "****"}, {INT32_MIN, 11, "-2147483648"}, {INT32_MAX, 12, "  2147483647"},
+        {0, 3, "  0"},
+        {7, 3, "  7"},
+        {-7, 3, " -7"},
+        {-99, 3, "-99"},
+        {999, 3, "999"},
+        {-100, 3, "***"},
+        {1000, 3, "***"},
+        {-5, 3, " -5"},
+        {-999, 4, "-999"},
+        {9999, 4, "9999"},
+        {10000, 4, "****"},
+        {-1000, 4, "****"},
+        {INT32_MIN, 4, "****"},
+        {INT32_MIN, 11, "-2147483648"},
+        {INT32_MAX, 12, "  2147483647"},
         {1, 1, "1"},
     };
     for (const auto& c : cases) {
@@ -108,7 +119,10 @@ TEST(FixedFieldWriter, DropsTheLeadingZeroOnlyWhenTheFieldIsTooNarrow)
     EXPECT_EQ(field, " 2.");
 }
 
-double below(double x) { return std::nextafter(x, 0.0); }
+double below(double x)
+{
+    return std::nextafter(x, 0.0);
+}
 
 struct PowerCase {
     double m;
@@ -118,9 +132,8 @@ struct PowerCase {
 TEST(FixedFieldWriter, ChoosesTheScalingPowerByBinaryExponent)
 {
     const PowerCase cases[] = {
-        {0x1p13, 0},   {below(0x1p13), 4},   {0x1p-4, 4},  {below(0x1p-4), 8},
-        {0x1p-17, 8},  {below(0x1p-17), 12}, {0x1p-30, 12}, {below(0x1p-30), 16},
-        {1e300, 0},    {4.9e-324, 328},
+        {0x1p13, 0},          {below(0x1p13), 4}, {0x1p-4, 4},          {below(0x1p-4), 8}, {0x1p-17, 8},
+        {below(0x1p-17), 12}, {0x1p-30, 12},      {below(0x1p-30), 16}, {1e300, 0},         {4.9e-324, 328},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fixed_field::scaling_power(c.m), c.power) << c.m;

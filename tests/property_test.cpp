@@ -18,8 +18,9 @@ const std::string OLDER = "older result\r\n";
 
 std::string random_bytes(std::mt19937_64& rng, std::size_t size)
 {
-    static const char alphabet[] = {'\n', '\r', '\x1A', '\0', '\t', ' ', ' ', ' ', 'D', 'd', 'E', 'Q', '+', '-', '.',
-                                    ',',  '0',  '1',    '5',  '9',  'x', '\x7F', '\x80', '\xFF'};
+    static const char alphabet[] = {'\n', '\r', '\x1A', '\0', '\t', ' ',    ' ',    ' ',
+                                    'D',  'd',  'E',    'Q',  '+',  '-',    '.',    ',',
+                                    '0',  '1',  '5',    '9',  'x',  '\x7F', '\x80', '\xFF'};
     std::string s(size, ' ');
     for (auto& c : s) {
         c = (rng() % 4 == 0) ? static_cast<char>(rng()) : alphabet[rng() % sizeof alphabet];
@@ -33,12 +34,24 @@ std::string mutate(std::mt19937_64& rng, std::string s)
     for (int i = 0; i < edits && !s.empty(); ++i) {
         const std::size_t at = rng() % s.size();
         switch (rng() % 6) {
-        case 0: s[at] = random_bytes(rng, 1)[0]; break;
-        case 1: s.erase(at, 1 + rng() % 30); break;
-        case 2: s.insert(at, random_bytes(rng, 1 + rng() % 10)); break;
-        case 3: s.resize(at); break; // truncation
-        case 4: s.insert(at, std::string(1000 + rng() % 1200, 'x')); break; // a very long line
-        case 5: s.insert(at, "\r"); break;
+        case 0:
+            s[at] = random_bytes(rng, 1)[0];
+            break;
+        case 1:
+            s.erase(at, 1 + rng() % 30);
+            break;
+        case 2:
+            s.insert(at, random_bytes(rng, 1 + rng() % 10));
+            break;
+        case 3:
+            s.resize(at);
+            break; // truncation
+        case 4:
+            s.insert(at, std::string(1000 + rng() % 1200, 'x'));
+            break; // a very long line
+        case 5:
+            s.insert(at, "\r");
+            break;
         }
     }
     return s;
@@ -49,15 +62,20 @@ std::string generate(std::mt19937_64& rng, int i)
     std::vector<TestAtom> atoms;
     const int n = static_cast<int>(rng() % 20);
     for (int k = 0; k < n; ++k) {
-        atoms.push_back({static_cast<int>(rng() % 120) - 10, (static_cast<double>(rng() % 200000) - 1e5) / 7.0,
-                         static_cast<double>(rng() % 1000) * 1e-3, -static_cast<double>(rng() % 3000), 1 + k});
+        atoms.push_back(
+            {static_cast<int>(rng() % 120) - 10, (static_cast<double>(rng() % 200000) - 1e5) / 7.0,
+             static_cast<double>(rng() % 1000) * 1e-3, -static_cast<double>(rng() % 3000), 1 + k});
     }
     const std::string valid = f05(atoms);
     switch (i % 4) {
-    case 0: return random_bytes(rng, rng() % 3000);
-    case 1: return mutate(rng, valid);
-    case 2: return mutate(rng, mutate(rng, valid));
-    default: return valid.substr(0, rng() % (valid.size() + 1));
+    case 0:
+        return random_bytes(rng, rng() % 3000);
+    case 1:
+        return mutate(rng, valid);
+    case 2:
+        return mutate(rng, mutate(rng, valid));
+    default:
+        return valid.substr(0, rng() % (valid.size() + 1));
     }
 }
 
@@ -97,7 +115,8 @@ TEST(Property, HostileSourcesNeverCrashOrCorrupt)
                 std::string problem;
                 if (run.signal != 0) {
                     problem = "killed by signal " + std::to_string(run.signal);
-                } else if ((run.exit_code == 0) != run.out.empty() || (run.exit_code != 0 && run.exit_code != 1)) {
+                } else if ((run.exit_code == 0) != run.out.empty() ||
+                           (run.exit_code != 0 && run.exit_code != 1)) {
                     problem = "exit " + std::to_string(run.exit_code) + " with output \"" + run.out + "\"";
                 } else if (run.out.find("*ERR*") != std::string::npos && left != OLDER) {
                     problem = "a report, but F01.F05 changed";

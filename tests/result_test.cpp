@@ -57,7 +57,8 @@ TEST(AtomRow, SkipsNeverLengthenTheRecordAndLiteralsStayWhole)
 TEST(Result, RowsFromBohrAndTheFixedTemplate)
 {
     ScratchDirectory dir;
-    dir.write("F05", f05({{6, 1.0, -2.5, 10.0}, {-5, 20000.0, -1.0, 0.0, 10000}, {99, 1e-6, 0.0, 0.0, 9999}}));
+    dir.write("F05",
+              f05({{6, 1.0, -2.5, 10.0}, {-5, 20000.0, -1.0, 0.0, 10000}, {99, 1e-6, 0.0, 0.0, 9999}}));
     const ProgramRun run = run_program(dir.path());
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.exit_code, 0);

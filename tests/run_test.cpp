@@ -94,8 +94,10 @@ TEST(Run, StopsBeforeWritingLeaveTheResultFileAsItWas)
     too_many.push_back(coordinate_record(0, 0, 0, 0));
     const StopCase cases[] = {
         {"empty source", "", NOT_FOUND + NOT_FOUND},
-        {"no marker, last record with NEQ", headers + coordinate_record(1, 2, 3, 2) + "\n", NOT_FOUND + NOT_FOUND},
-        {"no marker, last record not a number", headers + "not a marker\n", NOT_FOUND + READ_ERROR + NOT_FOUND},
+        {"no marker, last record with NEQ", headers + coordinate_record(1, 2, 3, 2) + "\n",
+         NOT_FOUND + NOT_FOUND},
+        {"no marker, last record not a number", headers + "not a marker\n",
+         NOT_FOUND + READ_ERROR + NOT_FOUND},
         {"block without its ending record",
          headers + join_lines({coordinate_record(1, 2, 3, 1), coordinate_record(1, 2, 3, 1)}), NOT_FOUND},
         {"letters in the ending record",
@@ -107,7 +109,8 @@ TEST(Run, StopsBeforeWritingLeaveTheResultFileAsItWas)
                                coordinate_record(0, 0, 0, 0)}),
          READ_ERROR + NOT_FOUND},
         {"1000 records without NEQ zero", join_lines(too_many), "*** Too Many Atoms ***\r\n"},
-        {"end of file in the header records", join_lines({coordinate_record(1, 2, 3, 1), coordinate_record(0, 0, 0, 0)}),
+        {"end of file in the header records",
+         join_lines({coordinate_record(1, 2, 3, 1), coordinate_record(0, 0, 0, 0)}),
          "*ERR* IO-09 system file error - end of file\r\n"},
         {"end of file in the atomic-number records", join_lines({"h1", "h2", "h3", ""}),
          NOT_FOUND + "*ERR* IO-09 system file error - end of file\r\n"},
@@ -166,18 +169,15 @@ TEST(Run, MarkerTestComparesTheFourColumnsExactly)
         bool passes;
     };
     const MarkerCase cases[] = {
-        {good, true},
-        {with(17, 'd'), false},
-        {with(37, 'E'), false},
-        {with(57, 'd'), false},
-        {with(65, '2'), false},
-        {good.substr(0, 64), false},
+        {good, true},           {with(17, 'd'), false}, {with(37, 'E'), false},
+        {with(57, 'd'), false}, {with(65, '2'), false}, {good.substr(0, 64), false},
     };
     for (const auto& c : cases) {
         ScratchDirectory dir;
         // Without a marker the run starts the block at the last record,
         // whose NEQ is zero: an empty table and "*** Data Not Found ***".
-        dir.write("F05", join_lines({"h1", "h2", "h3", "h4", "      6", c.record, coordinate_record(0, 0, 0, 0)}));
+        dir.write("F05",
+                  join_lines({"h1", "h2", "h3", "h4", "      6", c.record, coordinate_record(0, 0, 0, 0)}));
         const ProgramRun run = run_program(dir.path());
         EXPECT_EQ(run.out, c.passes ? "" : NOT_FOUND) << c.record;
         const std::string result = dir.read("F01.F05");

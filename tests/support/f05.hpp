@@ -25,8 +25,8 @@ inline std::string coordinate_field(double value)
     const std::string s = scientific;
     const std::string digits = s.substr(0, 1) + s.substr(2, 9);
     const int exponent = std::atoi(s.c_str() + s.find('E') + 1) + 1;
-    std::snprintf(text, sizeof text, "%s0.%sD%c%02d", value < 0 ? "-" : "", digits.c_str(), exponent < 0 ? '-' : '+',
-                  exponent < 0 ? -exponent : exponent);
+    std::snprintf(text, sizeof text, "%s0.%sD%c%02d", value < 0 ? "-" : "", digits.c_str(),
+                  exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
     const std::string field = text;
     return std::string(field.size() < 20 ? 20 - field.size() : 0, ' ') + field;
 }
@@ -90,18 +90,18 @@ inline std::vector<std::string> f05_lines(const std::vector<TestAtom>& atoms)
     return lines;
 }
 
-inline std::string f05(const std::vector<TestAtom>& atoms) { return join_lines(f05_lines(atoms)); }
+inline std::string f05(const std::vector<TestAtom>& atoms)
+{
+    return join_lines(f05_lines(atoms));
+}
 
 // The lines of F01.F05 after the atom rows.
 inline const std::array<std::string, 7>& result_template()
 {
     static const std::array<std::string, 7> lines = {
-        "---------------------------------------------",
-        "|NEQ||  CHG   ||U/D||   RD   ||   VD   |    1",
-        "---------------------------------------------",
-        "    0     Unit     (0:angstrom  1:atomic)",
-        "    0     Spin     (0:non-spin  1:spin  )",
-        "    0     M.P.     (0:No        1:Yes   )",
+        "---------------------------------------------",  "|NEQ||  CHG   ||U/D||   RD   ||   VD   |    1",
+        "---------------------------------------------",  "    0     Unit     (0:angstrom  1:atomic)",
+        "    0     Spin     (0:non-spin  1:spin  )",      "    0     M.P.     (0:No        1:Yes   )",
         "    0     Sample Point ( <100000, =0 autoset )",
     };
     return lines;

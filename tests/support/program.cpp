@@ -17,9 +17,15 @@ extern char** environ;
 
 namespace crd2f01::testing {
 
-std::string program_path() { return CRD2F01_PROGRAM; }
+std::string program_path()
+{
+    return CRD2F01_PROGRAM;
+}
 
-bool running_as_root() { return ::geteuid() == 0; }
+bool running_as_root()
+{
+    return ::geteuid() == 0;
+}
 
 std::string read_file(const std::filesystem::path& path)
 {
@@ -66,7 +72,10 @@ void ScratchDirectory::write(const std::string& name, const std::string& bytes) 
     write_file(path_ / name, bytes);
 }
 
-std::string ScratchDirectory::read(const std::string& name) const { return read_file(path_ / name); }
+std::string ScratchDirectory::read(const std::string& name) const
+{
+    return read_file(path_ / name);
+}
 
 bool ScratchDirectory::exists(const std::string& name) const
 {
@@ -112,6 +121,11 @@ std::vector<std::string> build_environment(const RunOptions& options)
     for (const auto& e : options.environment) {
         clean.push_back(e);
     }
+#ifdef CRD2F01_SANITIZED
+    // A preloaded allocator comes before the sanitizer's runtime, and leak
+    // checking cannot work under strace; the unit tests check for leaks.
+    clean.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
+#endif
     return clean;
 }
 

@@ -20,7 +20,7 @@ struct RunOptions {
     std::vector<std::string> unset;       // variables removed
     std::vector<std::string> wrapper;     // command put in front, e.g. setpriv ...
     Stdout stdout_kind = Stdout::pipe;
-    bool as_nobody = false;               // run under uid/gid 65534 (needs setpriv)
+    bool as_nobody = false; // run under uid/gid 65534 (needs setpriv)
 };
 
 // The path of the crd2f01 under test.
