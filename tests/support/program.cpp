@@ -185,6 +185,9 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(write_end, STDOUT_FILENO);
+        // Nothing the test runner holds open may reach the program: the
+        // descriptor-limit tests count on descriptors 0 to 2 alone.
+        ::close_range(3, ~0U, 0);
         std::vector<char*> args;
         for (const auto& a : argv) {
             args.push_back(const_cast<char*>(a.c_str()));
