@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace crd2f01::testing {
@@ -114,12 +113,19 @@ TEST(Result, WrittenToAPipeWithoutCutting)
     ScratchDirectory dir;
     dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
-    std::string received;
-    std::thread reader([&] { received = read_file(dir / "pipe"); });
+    // Held open here for reading and writing, so that neither side can
+    // block; the result is far smaller than what a pipe holds.
+    const int fifo = ::open((dir / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
     RunOptions options;
     options.environment = {"F01.F05=pipe"};
     const ProgramRun run = run_program(dir.path(), options);
-    reader.join();
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fifo, buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fifo);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(received, result_file({"    6    1   0.52918  -1.32294   5.29177"}));

@@ -156,6 +156,14 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         const std::vector<std::string> drop = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         argv.insert(argv.begin(), drop.begin(), drop.end());
     }
+    // CRD2F01_TEST_WRAPPER (blank separated) goes right before the program,
+    // for instance to run every program under valgrind.
+    if (const char* wrapper = std::getenv("CRD2F01_TEST_WRAPPER")) {
+        std::istringstream words(wrapper);
+        for (std::string word; words >> word;) {
+            argv.push_back(word);
+        }
+    }
     argv.push_back(program_path());
     const std::vector<std::string> environment = build_environment(options);
 
