@@ -6,54 +6,26 @@
 namespace crd2f01 {
 namespace {
 
-int bit_length(u128 m)
+// (high:low) / divisor for high < divisor, so that the quotient fits 64
+// bits; the remainder goes to *remainder.
+inline std::uint64_t divide_128_by_64(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                      std::uint64_t* remainder)
 {
-    const auto high = static_cast<std::uint64_t>(m >> 64);
-    if (high != 0) {
-        return 128 - __builtin_clzll(high);
-    }
-    const auto low = static_cast<std::uint64_t>(m);
-    return low == 0 ? 0 : 64 - __builtin_clzll(low);
-}
-
-// Decides round-to-nearest-even for a value whose kept part is `kept` and
-// whose discarded part, `rest`, is compared with `half` (half a unit of the
-// kept part's last place). `sticky` adds non-zero bits below `rest`.
-bool rounds_up(u128 kept, u128 rest, u128 half, bool sticky)
-{
-    if (rest != half) {
-        return rest > half;
-    }
-    return sticky || (kept & 1) != 0;
+#if defined(__x86_64__)
+    // One hardware division: exact, as every integer division is.
+    std::uint64_t quotient = 0;
+    std::uint64_t rest = 0;
+    __asm__("divq %[d]" : "=a"(quotient), "=d"(rest) : [d] "r"(divisor), "a"(low), "d"(high));
+    *remainder = rest;
+    return quotient;
+#else
+    const u128 numerator = (u128{high} << 64) | low;
+    *remainder = static_cast<std::uint64_t>(numerator % divisor);
+    return static_cast<std::uint64_t>(numerator / divisor);
+#endif
 }
 
 } // namespace
-
-Extended Extended::round_to_significand(bool negative, u128 m, std::int32_t lsb_exponent, bool sticky)
-{
-    const int bits = bit_length(m);
-    if (bits == 0) {
-        return Extended{};
-    }
-    if (bits <= 64) {
-        assert(!sticky);
-        const auto sig = static_cast<std::uint64_t>(m) << (64 - bits);
-        return Extended{negative, sig, lsb_exponent + bits - 1};
-    }
-    const int shift = bits - 64;
-    u128 kept = m >> shift;
-    const u128 rest = m & ((u128{1} << shift) - 1);
-    const u128 half = u128{1} << (shift - 1);
-    std::int32_t exponent = lsb_exponent + bits - 1;
-    if (rounds_up(kept, rest, half, sticky)) {
-        ++kept;
-        if (kept >> 64 != 0) {
-            kept >>= 1;
-            ++exponent;
-        }
-    }
-    return Extended{negative, static_cast<std::uint64_t>(kept), exponent};
-}
 
 Extended Extended::from_double(double value)
 {
@@ -74,18 +46,6 @@ Extended Extended::from_double(double value)
     return Extended{negative, sig, biased - 1023};
 }
 
-Extended operator*(Extended a, Extended b)
-{
-    const bool negative = a.negative_ != b.negative_;
-    if (a.is_zero() || b.is_zero()) {
-        return Extended{negative, 0, 0};
-    }
-    // The exact product has 127 or 128 bits; its last bit weighs
-    // 2^(ea - 63 + eb - 63).
-    const u128 product = u128{a.significand_} * b.significand_;
-    return Extended::round_to_significand(negative, product, a.exponent_ + b.exponent_ - 126, false);
-}
-
 Extended operator/(Extended a, Extended b)
 {
     assert(!b.is_zero());
@@ -95,19 +55,23 @@ Extended operator/(Extended a, Extended b)
     }
     // (a << 64) / b lies in (2^63, 2^65). Take one more quotient bit when it
     // has only 64, so that the rounding bit is always part of the quotient;
-    // the remainder then tells whether anything lies below it.
-    const u128 numerator = u128{a.significand_} << 64;
-    u128 quotient = numerator / b.significand_;
-    u128 remainder = numerator % b.significand_;
+    // the remainder then tells whether anything lies below it. Both
+    // significands are normalised, so a < 2b.
+    const std::uint64_t sa = a.significand_;
+    const std::uint64_t sb = b.significand_;
+    std::uint64_t remainder = 0;
+    u128 quotient = 0;
     std::int32_t lsb_exponent = a.exponent_ - b.exponent_ - 64;
-    if (quotient >> 64 == 0) {
-        remainder <<= 1;
-        quotient <<= 1;
-        if (remainder >= b.significand_) {
-            remainder -= b.significand_;
-            quotient |= 1;
-        }
+    if (sa >= sb) {
+        quotient = (u128{1} << 64) | divide_128_by_64(sa - sb, 0, sb, &remainder);
+    } else {
+        // One bit more: (a << 65) / b, as (a << 64) / b and the next bit.
+        const std::uint64_t q = divide_128_by_64(sa, 0, sb, &remainder);
+        const bool next = remainder >= sb - remainder; // 2r >= b without overflow
+        remainder = next ? remainder - (sb - remainder) : remainder * 2;
+        quotient = (u128{q} << 1) | (next ? 1 : 0);
         --lsb_exponent;
+        // remainder * 2 cannot overflow here: r < b - r gives 2r < b.
     }
     return Extended::round_to_significand(negative, quotient, lsb_exponent, remainder != 0);
 }
@@ -132,7 +96,7 @@ double Extended::to_double() const
     u128 kept = sig >> shift;
     const u128 rest = sig & ((u128{1} << shift) - 1);
     const u128 half = u128{1} << (shift - 1);
-    if (rounds_up(kept, rest, half, false)) {
+    if (Extended::rounds_up(kept, rest, half, false)) {
         ++kept;
     }
     if (exponent_ < -1022) {

@@ -8,6 +8,8 @@
 // are the ones the x87 gives.
 #pragma once
 
+#include <bit>
+#include <cassert>
 #include <cstdint>
 
 namespace crd2f01 {
@@ -26,7 +28,7 @@ public:
         if (n == 0) {
             return Extended{};
         }
-        const int shift = __builtin_clzll(n);
+        const int shift = std::countl_zero(n);
         return Extended{false, n << shift, 63 - shift};
     }
 
@@ -40,7 +42,17 @@ public:
         return Extended{negative, significand, exponent};
     }
 
-    friend Extended operator*(Extended a, Extended b);
+    friend constexpr Extended operator*(Extended a, Extended b)
+    {
+        const bool negative = a.negative_ != b.negative_;
+        if (a.is_zero() || b.is_zero()) {
+            return Extended{negative, 0, 0};
+        }
+        // The exact product has 127 or 128 bits; its last bit weighs
+        // 2^(ea - 63 + eb - 63).
+        const u128 product = u128{a.significand_} * b.significand_;
+        return round_to_significand(negative, product, a.exponent_ + b.exponent_ - 126, false);
+    }
     friend Extended operator/(Extended a, Extended b);
 
     // Nearest double, ties to even, with gradual underflow to subnormals and
@@ -64,7 +76,43 @@ private:
     // Rounds m x 2^lsb_exponent to 64 bits. `sticky` says that non-zero
     // bits were already discarded below m's last bit; it needs m to carry at
     // least one bit beyond the 64 kept, so that the rounding bit is in m.
-    static Extended round_to_significand(bool negative, u128 m, std::int32_t lsb_exponent, bool sticky);
+    static constexpr Extended round_to_significand(bool negative, u128 m, std::int32_t lsb_exponent, bool sticky)
+    {
+        const auto high = static_cast<std::uint64_t>(m >> 64);
+        const auto low = static_cast<std::uint64_t>(m);
+        const int bits = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+        if (bits == 0) {
+            return Extended{};
+        }
+        if (bits <= 64) {
+            assert(!sticky);
+            return Extended{negative, low << (64 - bits), lsb_exponent + bits - 1};
+        }
+        const int shift = bits - 64;
+        u128 kept = m >> shift;
+        const u128 rest = m & ((u128{1} << shift) - 1);
+        const u128 half = u128{1} << (shift - 1);
+        std::int32_t exponent = lsb_exponent + bits - 1;
+        if (rounds_up(kept, rest, half, sticky)) {
+            ++kept;
+            if (kept >> 64 != 0) {
+                kept >>= 1;
+                ++exponent;
+            }
+        }
+        return Extended{negative, static_cast<std::uint64_t>(kept), exponent};
+    }
+
+    // Round to nearest, ties to even: `rest` is what is dropped below
+    // `kept`, `half` half a unit of kept's last place, and `sticky` adds
+    // non-zero bits below `rest`.
+    static constexpr bool rounds_up(u128 kept, u128 rest, u128 half, bool sticky)
+    {
+        if (rest != half) {
+            return rest > half;
+        }
+        return sticky || (kept & 1) != 0;
+    }
 
     bool negative_ = false;
     std::uint64_t significand_ = 0;

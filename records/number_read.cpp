@@ -183,12 +183,9 @@ RealField scale_and_round(const Decimal& decimal, bool negative, bool letter_q)
     if (magnitude > MAX_DECIMAL_POWER) {
         return {0.0, FieldError::range_exceeded};
     }
-    Extended power_of_ten = Extended::from_u64(1);
-    for (int k = 0; k < POWER_OF_TEN_STEPS; ++k) {
-        if ((magnitude >> k) & 1) {
-            power_of_ten = power_of_ten * BINARY_POWERS_OF_TEN[static_cast<std::size_t>(k)];
-        }
-    }
+    const Extended power_of_ten = magnitude < TABULATED_POWERS
+                                      ? TABULATED_POWERS_OF_TEN[static_cast<std::size_t>(magnitude)]
+                                      : power_of_ten_chain(magnitude);
     const Extended n = Extended::from_u64(decimal.significand);
     const Extended x = decimal.power >= 0 ? n * power_of_ten : n / power_of_ten;
     const double rounded = x.to_double();

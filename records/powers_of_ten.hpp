@@ -29,3 +29,32 @@ inline constexpr std::array<Extended, POWER_OF_TEN_STEPS> BINARY_POWERS_OF_TEN =
 };
 
 } // namespace crd2f01
+
+namespace crd2f01 {
+
+// P for |e| = magnitude: starting from 1, multiplied by C_k for each set
+// bit k of the magnitude, lowest bit first, each product rounded. The
+// rounding of every step is part of the result.
+constexpr Extended power_of_ten_chain(std::int64_t magnitude)
+{
+    Extended p = Extended::from_u64(1);
+    for (int k = 0; k < POWER_OF_TEN_STEPS; ++k) {
+        if ((magnitude >> k) & 1) {
+            p = p * BINARY_POWERS_OF_TEN[static_cast<std::size_t>(k)];
+        }
+    }
+    return p;
+}
+
+// The chain's results for the magnitudes that real coordinates use,
+// computed once by the compiler.
+inline constexpr int TABULATED_POWERS = 348;
+inline constexpr std::array<Extended, TABULATED_POWERS> TABULATED_POWERS_OF_TEN = [] {
+    std::array<Extended, TABULATED_POWERS> table{};
+    for (int m = 0; m < TABULATED_POWERS; ++m) {
+        table[static_cast<std::size_t>(m)] = power_of_ten_chain(m);
+    }
+    return table;
+}();
+
+} // namespace crd2f01
