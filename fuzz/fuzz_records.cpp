@@ -60,11 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (frame.outcome != ReadAhead::Outcome::record) {
             break;
         }
-        if (frame.length > RECORD_LENGTH) {
+        if (frame.record.size() > RECORD_LENGTH) {
             std::abort();
         }
-        std::fill(record.begin() + static_cast<std::ptrdiff_t>(frame.length), record.end(), ' ');
-        const std::string_view padded(record.data(), record.size());
+        const std::string_view padded = frame.record;
         std::array<char, 4> marks{};
         const std::array marker_targets = {ReadTarget::text({&marks[0], 1}), ReadTarget::text({&marks[1], 1}),
                                            ReadTarget::text({&marks[2], 1}),

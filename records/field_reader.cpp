@@ -4,13 +4,33 @@
 #include "records/record_framing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 
 namespace crd2f01 {
 
+namespace {
+
+// The `width` characters from `column` on, the record padded with blanks
+// to RECORD_LENGTH; `scratch` holds them when they reach past its end.
+std::string_view field_at(std::string_view record, std::size_t column, std::size_t width,
+                          std::array<char, RECORD_LENGTH>& scratch)
+{
+    if (column + width <= record.size()) {
+        return record.substr(column, width);
+    }
+    const std::size_t inside = column < record.size() ? record.size() - column : 0;
+    std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(column), inside, scratch.begin());
+    std::fill_n(scratch.begin() + static_cast<std::ptrdiff_t>(inside), width - inside, ' ');
+    return {scratch.data(), width};
+}
+
+} // namespace
+
 FailureCode read_fields(std::string_view record, FieldList list, std::span<const ReadTarget> targets)
 {
-    assert(record.size() == RECORD_LENGTH);
+    assert(record.size() <= RECORD_LENGTH);
+    std::array<char, RECORD_LENGTH> scratch;
     std::size_t column = 0;
     std::size_t next = 0;
     FailureCode failure = FailureCode::none;
@@ -44,7 +64,8 @@ FailureCode read_fields(std::string_view record, FieldList list, std::span<const
                 return false;
             }
             column += w - taken;
-            std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(column), taken, chars.begin());
+            const std::string_view value = field_at(record, column, taken, scratch);
+            std::copy(value.begin(), value.end(), chars.begin());
             std::fill(chars.begin() + static_cast<std::ptrdiff_t>(taken), chars.end(), ' ');
             column += taken;
             return true;
@@ -54,7 +75,7 @@ FailureCode read_fields(std::string_view record, FieldList list, std::span<const
             if (!fits(width)) {
                 return false;
             }
-            const IntegerField field = read_integer_field(record.substr(column, width));
+            const IntegerField field = read_integer_field(field_at(record, column, width, scratch));
             if (field.error != FieldError::none) {
                 failure = failure_code_of(field.error);
                 return false;
@@ -68,7 +89,7 @@ FailureCode read_fields(std::string_view record, FieldList list, std::span<const
             if (!fits(width)) {
                 return false;
             }
-            const RealField field = read_exponent_field(record.substr(column, width), item.decimals);
+            const RealField field = read_exponent_field(field_at(record, column, width, scratch), item.decimals);
             if (field.error != FieldError::none) {
                 failure = failure_code_of(field.error);
                 return false;

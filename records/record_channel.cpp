@@ -138,8 +138,7 @@ ReadResult RecordChannel::read_once(RecordFile& file, FieldList list, std::span<
         return end_of_file;
     }
     ++file.next_record_;
-    const std::span<char> record = file.record_.span().first(RECORD_LENGTH);
-    const ReadAhead::Frame frame = file.read_ahead_.next_record(record);
+    const ReadAhead::Frame frame = file.read_ahead_.next_record(file.record_.span().first(RECORD_LENGTH));
     if (frame.outcome == ReadAhead::Outcome::end_of_file) {
         file.end_of_file_ = true;
         file.end_of_file_position_ = file.next_record_ - 1;
@@ -148,9 +147,7 @@ ReadResult RecordChannel::read_once(RecordFile& file, FieldList list, std::span<
     if (frame.outcome == ReadAhead::Outcome::error) {
         return {failure_number(FailureCode::io09_system_file_error), system_failure(frame.error)};
     }
-    // Columns past the record's characters read as blanks.
-    std::fill(record.begin() + static_cast<std::ptrdiff_t>(frame.length), record.end(), ' ');
-    const FailureCode code = read_fields(std::string_view(record.data(), record.size()), list, targets);
+    const FailureCode code = read_fields(frame.record, list, targets);
     if (code != FailureCode::none) {
         return {failure_number(code), Failure{code, {}}};
     }

@@ -12,58 +12,85 @@ constexpr char CTRL_Z = '\x1A';
 
 } // namespace
 
-ReadAhead::Frame ReadAhead::next_record(std::span<char> record)
+bool ReadAhead::refill(SystemError& error)
+{
+    const BlockSource::Block block = source_->read_block(buffer_);
+    error = block.error;
+    if (block.error != SystemError::none || block.count == 0) {
+        begin_ = end_ = ctrl_z_ = 0;
+        return false;
+    }
+    begin_ = 0;
+    end_ = block.count;
+    // Ctrl-Z is rare: find it once per block rather than once per record.
+    const auto* z = static_cast<const char*>(std::memchr(buffer_.data(), CTRL_Z, end_));
+    ctrl_z_ = z ? static_cast<std::size_t>(z - buffer_.data()) : end_;
+    return true;
+}
+
+ReadAhead::Frame ReadAhead::next_record(std::span<char> spill)
 {
     // `line` counts every character of the line, also those past the
-    // record length; `last_cr` tells whether the byte just taken was a CR.
+    // record length; `spilled` tells that the first part of the line went
+    // to `spill`; `last_cr` whether the byte just taken was a CR.
     std::size_t line = 0;
+    bool spilled = false;
     bool last_cr = false;
+    auto record = [&](const char* chars) {
+        return Frame{Outcome::record, std::string_view(chars, std::min(line, RECORD_LENGTH)), SystemError::none};
+    };
     for (;;) {
         if (begin_ == end_) {
-            const BlockSource::Block block = source_->read_block(buffer_);
-            if (block.error != SystemError::none) {
-                return {Outcome::error, 0, block.error};
-            }
-            if (block.count == 0) {
+            SystemError error = SystemError::none;
+            if (!refill(error)) {
+                if (error != SystemError::none) {
+                    return {Outcome::error, {}, error};
+                }
                 if (last_cr) {
                     --line; // a CR at the very end is dropped
                 }
                 if (line == 0) {
-                    return {Outcome::end_of_file, 0, SystemError::none};
+                    return {Outcome::end_of_file, {}, SystemError::none};
                 }
-                return {Outcome::record, std::min(line, RECORD_LENGTH), SystemError::none};
+                return record(spill.data());
             }
-            begin_ = 0;
-            end_ = block.count;
         }
         const char* start = buffer_.data() + begin_;
-        const std::size_t available = end_ - begin_;
-        const auto* lf = static_cast<const char*>(std::memchr(start, LF, available));
-        const std::size_t until_lf = lf ? static_cast<std::size_t>(lf - start) : available;
-        const auto* ctrl_z = static_cast<const char*>(std::memchr(start, CTRL_Z, until_lf));
-        const std::size_t taken = ctrl_z ? static_cast<std::size_t>(ctrl_z - start) : until_lf;
+        const std::size_t before_z = (ctrl_z_ > begin_ ? ctrl_z_ : begin_) - begin_;
+        const auto* lf = static_cast<const char*>(std::memchr(start, LF, before_z));
+        const bool at_z = lf == nullptr && ctrl_z_ < end_;
+        const std::size_t taken = lf ? static_cast<std::size_t>(lf - start) : before_z;
+        const bool ends = lf != nullptr || at_z;
 
-        if (line < RECORD_LENGTH) {
-            const std::size_t stored = std::min(taken, RECORD_LENGTH - line);
-            std::memcpy(record.data() + line, start, stored);
-        }
-        line += taken;
         if (taken > 0) {
             last_cr = start[taken - 1] == CR;
         }
-        if (ctrl_z) {
-            begin_ += taken; // the Ctrl-Z stays unread
-            if (line == 0) {
-                return {Outcome::end_of_file, 0, SystemError::none};
-            }
-            return {Outcome::record, std::min(line, RECORD_LENGTH), SystemError::none};
-        }
-        if (lf) {
-            begin_ += taken + 1;
-            if (last_cr) {
+        if (ends && !spilled) {
+            // The whole line lies in the read-ahead: no copy.
+            line = taken;
+            begin_ += taken + (lf ? 1 : 0); // a Ctrl-Z stays unread
+            if (lf && last_cr) {
                 --line; // CR LF: the CR belongs to the terminator
             }
-            return {Outcome::record, std::min(line, RECORD_LENGTH), SystemError::none};
+            if (at_z && line == 0) {
+                return {Outcome::end_of_file, {}, SystemError::none};
+            }
+            return record(start);
+        }
+        if (line < RECORD_LENGTH) {
+            std::memcpy(spill.data() + line, start, std::min(taken, RECORD_LENGTH - line));
+        }
+        line += taken;
+        spilled = true;
+        if (ends) {
+            begin_ += taken + (lf ? 1 : 0);
+            if (lf && last_cr) {
+                --line;
+            }
+            if (at_z && line == 0) {
+                return {Outcome::end_of_file, {}, SystemError::none};
+            }
+            return record(spill.data());
         }
         begin_ = end_;
     }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace crd2f01 {
 
@@ -47,24 +48,30 @@ public:
     }
 
     // Forgets the buffered bytes, after the source was put back to its start.
-    void reset() { begin_ = end_ = 0; }
+    void reset() { begin_ = end_ = ctrl_z_ = 0; }
 
     enum class Outcome : std::uint8_t { record, end_of_file, error };
     struct Frame {
         Outcome outcome = Outcome::record;
-        std::size_t length = 0; // characters stored in the record
+        // The record's characters, at most RECORD_LENGTH: a view into the
+        // read-ahead, or into `spill` when the line spans two blocks. Valid
+        // until the next call.
+        std::string_view record;
         SystemError error = SystemError::none;
     };
 
-    // Takes the next record into `record` (RECORD_LENGTH bytes); its
-    // characters are stored from index 0.
-    Frame next_record(std::span<char> record);
+    // Takes the next record. `spill` (RECORD_LENGTH bytes) collects a line
+    // that the read-ahead holds only in parts.
+    Frame next_record(std::span<char> spill);
 
 private:
+    bool refill(SystemError& error);
+
     BlockSource* source_;
     std::span<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::size_t ctrl_z_ = 0; // the first Ctrl-Z of the buffered block, or end_
 };
 
 } // namespace crd2f01

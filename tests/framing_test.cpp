@@ -48,7 +48,7 @@ std::vector<std::string> frame_all(const std::string& bytes, std::size_t block)
             records.emplace_back("<EOF>");
             break;
         }
-        records.emplace_back(record.data(), frame.length);
+        records.emplace_back(frame.record);
     }
     return records;
 }
