@@ -131,7 +131,8 @@ void fixed_baseline_to_chars(benchmark::State& state)
     char field[32];
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(std::to_chars(field, field + sizeof field, v[i++ & 4095], std::chars_format::fixed, 5));
+        benchmark::DoNotOptimize(
+            std::to_chars(field, field + sizeof field, v[i++ & 4095], std::chars_format::fixed, 5));
     }
 }
 BENCHMARK(fixed_baseline_to_chars);
@@ -197,7 +198,8 @@ void framing_baseline_line_ends(benchmark::State& state)
             }
             const char* p = buffer.data();
             const char* end = p + block.count;
-            while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+            while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) !=
+                   nullptr) {
                 ++lines;
                 ++p;
             }
@@ -233,8 +235,8 @@ private:
     void ratio(const std::string& name, const std::string& baseline, const char* goal)
     {
         if (times_.count(name) && times_.count(baseline) && times_[baseline] > 0) {
-            std::printf("  %-16s / %-30s %6.3f  %s\n", name.c_str(), baseline.c_str(), times_[name] / times_[baseline],
-                        goal);
+            std::printf("  %-16s / %-30s %6.3f  %s\n", name.c_str(), baseline.c_str(),
+                        times_[name] / times_[baseline], goal);
         }
     }
     std::map<std::string, double> times_;

@@ -76,7 +76,8 @@ private:
     // Rounds m x 2^lsb_exponent to 64 bits. `sticky` says that non-zero
     // bits were already discarded below m's last bit; it needs m to carry at
     // least one bit beyond the 64 kept, so that the rounding bit is in m.
-    static constexpr Extended round_to_significand(bool negative, u128 m, std::int32_t lsb_exponent, bool sticky)
+    static constexpr Extended round_to_significand(bool negative, u128 m, std::int32_t lsb_exponent,
+                                                   bool sticky)
     {
         const auto high = static_cast<std::uint64_t>(m >> 64);
         const auto low = static_cast<std::uint64_t>(m);

@@ -89,7 +89,8 @@ FailureCode read_fields(std::string_view record, FieldList list, std::span<const
             if (!fits(width)) {
                 return false;
             }
-            const RealField field = read_exponent_field(field_at(record, column, width, scratch), item.decimals);
+            const RealField field =
+                read_exponent_field(field_at(record, column, width, scratch), item.decimals);
             if (field.error != FieldError::none) {
                 failure = failure_code_of(field.error);
                 return false;

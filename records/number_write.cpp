@@ -12,7 +12,7 @@ namespace {
 
 // Digits of n, most significant first, into the end of `out`; returns how
 // many were written. n == 0 gives "0".
-template <std::size_t N> std::size_t decimal_digits(u128 n, std::array<char, N>& out)
+template <std::size_t N> std::size_t decimal_digits(std::uint64_t n, std::array<char, N>& out)
 {
     std::size_t count = 0;
     do {
@@ -40,14 +40,22 @@ void fit(std::span<const char> text, std::span<char> field)
     std::copy(text.begin(), text.end(), field.begin() + static_cast<std::ptrdiff_t>(blanks));
 }
 
-constexpr u128 power_of_ten(int n)
-{
-    u128 p = 1;
-    for (int i = 0; i < n; ++i) {
-        p *= 10;
+constexpr std::array<u128, 39> POWERS_OF_TEN_128 = [] {
+    std::array<u128, 39> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        p[i] = p[i - 1] * 10;
     }
     return p;
-}
+}();
+
+constexpr std::array<std::uint64_t, 20> POWERS_OF_TEN_64 = [] {
+    std::array<std::uint64_t, 20> p{};
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        p[i] = static_cast<std::uint64_t>(POWERS_OF_TEN_128[i]);
+    }
+    return p;
+}();
 
 int bit_length(u128 n)
 {
@@ -61,6 +69,18 @@ int bit_length(u128 n)
 // Highest power of ten whose value is exact in the 64-bit significand:
 // 10^27 = 2^27 x 5^27 with 5^27 < 2^64.
 constexpr int MAX_EXACT_POWER = 27;
+
+// 10^K for K = 0..27 as exact extended values: 5^K in the significand and
+// 2^K in the exponent.
+constexpr std::array<Extended, MAX_EXACT_POWER + 1> EXACT_POWERS_OF_TEN = [] {
+    std::array<Extended, MAX_EXACT_POWER + 1> p{};
+    for (int k = 0; k <= MAX_EXACT_POWER; ++k) {
+        const auto five = static_cast<std::uint64_t>(POWERS_OF_TEN_128[static_cast<std::size_t>(k)] >> k);
+        const Extended f = Extended::from_u64(five);
+        p[static_cast<std::size_t>(k)] = Extended::from_parts(false, f.significand(), f.exponent() + k);
+    }
+    return p;
+}();
 
 } // namespace
 
@@ -81,10 +101,9 @@ void write_integer_field(std::int32_t value, std::span<char> field)
 
 namespace fixed_field {
 
-int scaling_power(double m)
+int scaling_power(const Extended& m)
 {
-    const Extended e = Extended::from_double(m);
-    const int q = (e.exponent() + 1) * 30103 / 100000; // truncated toward zero
+    const int q = (m.exponent() + 1) * 30103 / 100000; // truncated toward zero
     const int k = q - 4;
     if (k >= 0) {
         return 0;
@@ -92,19 +111,13 @@ int scaling_power(double m)
     return (-k + 3) / 4 * 4; // smallest multiple of 4 not below -k
 }
 
-Extended scale(double m, int power)
+Extended scale(const Extended& m, int power)
 {
-    const Extended x = Extended::from_double(m);
     if (power == 0) {
-        return x;
+        return m;
     }
     assert(power <= MAX_EXACT_POWER);
-    const u128 ten_power = power_of_ten(power);
-    // 10^power = 5^power x 2^power, and 5^power fits 64 bits.
-    const Extended five_power = Extended::from_u64(static_cast<std::uint64_t>(ten_power >> power));
-    const Extended exact =
-        Extended::from_parts(false, five_power.significand(), five_power.exponent() + power);
-    return x * exact;
+    return m * EXACT_POWERS_OF_TEN[static_cast<std::size_t>(power)];
 }
 
 u128 round_half_up(const Extended& y, int power, int decimals)
@@ -115,7 +128,7 @@ u128 round_half_up(const Extended& y, int power, int decimals)
     const int u = power - decimals;
     if (u <= 0) {
         // floor(S x 10^-u x 2^t + 1/2); S x 10^-u < 2^64 x 10^9 fits.
-        const u128 n = s * power_of_ten(-u);
+        const u128 n = s * POWERS_OF_TEN_128[static_cast<std::size_t>(-u)];
         if (t >= 0) {
             assert(t < 64 - 30);
             return n << t;
@@ -132,12 +145,43 @@ u128 round_half_up(const Extended& y, int power, int decimals)
     // the result is 0.
     const int shift = -t;
     assert(shift > 0);
-    const u128 unit = power_of_ten(u);
+    const u128 unit = POWERS_OF_TEN_128[static_cast<std::size_t>(u)];
     if (bit_length(unit) + shift > 127) {
         return 0;
     }
     const u128 divisor = unit << shift;
     return (s + (divisor >> 1)) / divisor;
+}
+
+void format(std::uint64_t units, bool negative, int decimals, std::span<char> field)
+{
+    // Decimals, then the point, then the integer part, from the right; the
+    // integer part is "0" when r is below 1.
+    std::array<char, 24> text{};
+    std::size_t at = text.size();
+    std::uint64_t rest = units;
+    for (int i = 0; i < decimals; ++i) {
+        text[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    text[--at] = '.';
+    const std::size_t without_integer = text.size() - at;
+    do {
+        text[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    const bool integer_zero = units < POWERS_OF_TEN_64[static_cast<std::size_t>(decimals)];
+    // r == 0 is "0." and zeros, without a sign whatever the sign of x.
+    const bool minus = negative && units != 0;
+    std::size_t length = text.size() - at + (minus ? 1 : 0);
+    if (length > field.size() && integer_zero) {
+        ++at; // drop the "0" before the point
+        length = without_integer + (minus ? 1 : 0);
+    }
+    if (minus) {
+        text[--at] = '-';
+    }
+    fit(std::span<const char>(text).last(length), field);
 }
 
 } // namespace fixed_field
@@ -146,11 +190,10 @@ void write_fixed_field(double value, int decimals, std::span<char> field)
 {
     assert(field.size() <= static_cast<std::size_t>(MAX_FIXED_WIDTH));
     assert(decimals >= 0 && decimals <= MAX_FIXED_DECIMALS);
-    const bool negative = std::signbit(value);
-    const double m = negative ? -value : value;
+    const Extended m = Extended::from_double(value);
     u128 units = 0; // r x 10^decimals
-    if (m != 0.0) {
-        if (m >= 0x1p64) {
+    if (!m.is_zero()) {
+        if (m.exponent() >= 64) {
             // At least 20 integer digits and a point: wider than any field.
             fill_asterisks(field);
             return;
@@ -161,33 +204,11 @@ void write_fixed_field(double value, int decimals, std::span<char> field)
         }
         // A larger K means m below 10^-20: r is 0 for every supported field.
     }
-    std::array<char, 64> text{};
-    std::size_t length = 0;
-    const u128 scale = power_of_ten(decimals);
-    const u128 integer_part = units / scale;
-    u128 fraction = units % scale;
-    // Decimals, then the point, then the integer part, from the right.
-    for (int i = 0; i < decimals; ++i) {
-        text[text.size() - 1 - length++] = static_cast<char>('0' + static_cast<int>(fraction % 10));
-        fraction /= 10;
+    if (units >= POWERS_OF_TEN_128[19]) {
+        fill_asterisks(field); // 20 digits or more and a point
+        return;
     }
-    text[text.size() - 1 - length++] = '.';
-    std::array<char, 40> integer_digits{};
-    const std::size_t integer_length = decimal_digits(integer_part, integer_digits);
-    std::size_t with_integer = length + integer_length;
-    std::copy_n(integer_digits.end() - static_cast<std::ptrdiff_t>(integer_length), integer_length,
-                text.end() - static_cast<std::ptrdiff_t>(with_integer));
-    // r == 0 is "0." and zeros, without a sign whatever the sign of x.
-    const bool minus = negative && units != 0;
-    std::size_t total = with_integer + (minus ? 1 : 0);
-    if (total > field.size() && integer_part == 0) {
-        with_integer = length; // drop the "0" before the point
-        total = with_integer + (minus ? 1 : 0);
-    }
-    if (minus) {
-        text[text.size() - total] = '-';
-    }
-    fit(std::span<const char>(text).last(total), field);
+    fixed_field::format(static_cast<std::uint64_t>(units), m.negative(), decimals, field);
 }
 
 } // namespace crd2f01

@@ -27,14 +27,17 @@ void write_fixed_field(double value, int decimals, std::span<char> field);
 // The stages of write_fixed_field, exposed for tests and benchmarks.
 namespace fixed_field {
 
-// The power K of ten by which the magnitude is scaled before rounding
-// (0, 4, 8, 12, ...); m must be finite and non-zero.
-int scaling_power(double m);
+// The power K of ten by which the magnitude m is scaled before rounding
+// (0, 4, 8, 12, ...), from m's binary exponent; m must be non-zero.
+int scaling_power(const Extended& m);
 // y = m x 10^K, rounded once to the 64-bit significand.
-Extended scale(double m, int power);
+Extended scale(const Extended& m, int power);
 // r x 10^decimals as an integer: y rounded half up to a multiple of
 // 10^(K - decimals), then shifted by K. Needs m < 2^64.
 u128 round_half_up(const Extended& y, int power, int decimals);
+// The text of r = units / 10^decimals, right-justified in the field, or
+// asterisks when it does not fit.
+void format(std::uint64_t units, bool negative, int decimals, std::span<char> field);
 
 } // namespace fixed_field
 

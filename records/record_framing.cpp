@@ -37,7 +37,8 @@ ReadAhead::Frame ReadAhead::next_record(std::span<char> spill)
     bool spilled = false;
     bool last_cr = false;
     auto record = [&](const char* chars) {
-        return Frame{Outcome::record, std::string_view(chars, std::min(line, RECORD_LENGTH)), SystemError::none};
+        return Frame{Outcome::record, std::string_view(chars, std::min(line, RECORD_LENGTH)),
+                     SystemError::none};
     };
     for (;;) {
         if (begin_ == end_) {

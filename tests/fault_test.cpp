@@ -114,6 +114,7 @@ const FaultCase CASES[] = {
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
+         options.dynamic = true;
          options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=16384,128"};
      },
      "*ERR* IO-09 system file error - out of memory\r\n", Left::unchanged},
@@ -121,6 +122,7 @@ const FaultCase CASES[] = {
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
+         options.dynamic = true;
          options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=1026"};
      },
      "*ERR* MO-02 out of memory\r\n", Left::unchanged},
@@ -128,6 +130,7 @@ const FaultCase CASES[] = {
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
+         options.dynamic = true;
          options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=8"};
      },
      "*ERR* MO-02 out of memory\r\n", Left::unchanged},
@@ -180,6 +183,7 @@ TEST(Faults, ASmallBufferWhenTheLargeOneCannotBeHadGivesTheSameFile)
     const ProgramRun normal = run_program(dir.path());
     const std::string expected = dir.read("F01.F05");
     RunOptions options;
+    options.dynamic = true;
     options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=16384"};
     const ProgramRun small = run_program(dir.path(), options);
     EXPECT_EQ(small.out, "");

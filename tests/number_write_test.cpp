@@ -136,7 +136,7 @@ TEST(FixedFieldWriter, ChoosesTheScalingPowerByBinaryExponent)
         {below(0x1p-17), 12}, {0x1p-30, 12},      {below(0x1p-30), 16}, {1e300, 0},         {4.9e-324, 328},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fixed_field::scaling_power(c.m), c.power) << c.m;
+        EXPECT_EQ(fixed_field::scaling_power(Extended::from_double(c.m)), c.power) << c.m;
     }
 }
 

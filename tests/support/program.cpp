@@ -19,7 +19,13 @@ namespace crd2f01::testing {
 
 std::string program_path()
 {
-    return CRD2F01_PROGRAM;
+    const char* chosen = std::getenv("CRD2F01_TEST_PROGRAM");
+    return chosen != nullptr ? chosen : CRD2F01_PROGRAM;
+}
+
+std::string dynamic_program_path()
+{
+    return CRD2F01_DYNAMIC_PROGRAM;
 }
 
 bool running_as_root()
@@ -164,7 +170,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
             argv.push_back(word);
         }
     }
-    argv.push_back(program_path());
+    argv.push_back(options.dynamic ? dynamic_program_path() : program_path());
     const std::vector<std::string> environment = build_environment(options);
 
     int write_end = -1;

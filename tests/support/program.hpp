@@ -21,10 +21,13 @@ struct RunOptions {
     std::vector<std::string> wrapper;     // command put in front, e.g. setpriv ...
     Stdout stdout_kind = Stdout::pipe;
     bool as_nobody = false; // run under uid/gid 65534 (needs setpriv)
+    bool dynamic = false;   // the dynamically linked build, for a preloaded allocator
 };
 
-// The path of the crd2f01 under test.
+// The path of the crd2f01 under test (CRD2F01_TEST_PROGRAM overrides it),
+// and of the same program linked dynamically.
 std::string program_path();
+std::string dynamic_program_path();
 
 ProgramRun run_program(const std::filesystem::path& directory, const RunOptions& options = {});
 
