@@ -11,9 +11,11 @@ namespace crd2f01 {
 BuiltRecord build_record(FieldList list, std::span<const WriteValue> values, std::span<char> out)
 {
     assert(out.size() >= RECORD_WITH_TERMINATOR);
-    std::fill_n(out.begin(), RECORD_LENGTH, ' ');
     std::size_t column = 0;
     std::size_t written = 0;
+    // The buffer counts as all blanks; they are put in only where a skip
+    // leaves columns behind a later field, up to `blank`.
+    std::size_t blank = 0;
     std::size_t next = 0;
     FailureCode failure = FailureCode::none;
     // Reserves `width` columns at the column position, or fails with IO-27.
@@ -22,9 +24,14 @@ BuiltRecord build_record(FieldList list, std::span<const WriteValue> values, std
             failure = FailureCode::io27_past_end_of_record;
             return {};
         }
+        if (column > blank) {
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(blank), out.begin() + static_cast<std::ptrdiff_t>(column),
+                      ' ');
+        }
         const std::span<char> field = out.subspan(column, width);
         column += width;
         written = std::max(written, column);
+        blank = std::max(blank, column);
         return field;
     };
     walk_field_list(list, [&](const FieldItem& item) {

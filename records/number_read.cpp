@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace crd2f01 {
 namespace {
@@ -40,6 +41,27 @@ IntegerField read_integer_field(std::string_view field)
         needs_digit = true;
         ++i;
     }
+    // Nine digits cannot overflow: the common short field needs no checks.
+    if (field.size() - i <= 9) {
+        std::int32_t value = 0;
+        bool any_digit = false;
+        for (; i < field.size(); ++i) {
+            const char c = field[i];
+            if (c == ' ') {
+                continue;
+            }
+            const auto digit = static_cast<unsigned char>(c - '0');
+            if (digit > 9) {
+                return {0, FieldError::bad_character};
+            }
+            any_digit = true;
+            value = value * 10 + digit;
+        }
+        if (needs_digit && !any_digit) {
+            return {0, FieldError::bad_character};
+        }
+        return {negative ? -value : value, FieldError::none};
+    }
     // Accumulated toward the sign, so that -2147483648 reads.
     std::int32_t value = 0;
     bool overflow = false;
@@ -71,13 +93,15 @@ IntegerField read_integer_field(std::string_view field)
 namespace exponent_field {
 namespace {
 
-// Takes blanks and digits from position i on; returns where they stop.
-std::size_t take_digits(std::string_view field, std::size_t i)
+constexpr bool is_blank_or_digit(char c) { return c == ' ' || static_cast<unsigned char>(c - '0') < 10; }
+
+// Passes blanks and digits from p on; returns where they stop.
+const char* take_digits(const char* p, const char* end)
 {
-    while (i < field.size() && (field[i] == ' ' || is_digit(field[i]))) {
-        ++i;
+    while (p < end && is_blank_or_digit(*p)) {
+        ++p;
     }
-    return i;
+    return p;
 }
 
 constexpr bool is_exponent_letter(char c)
@@ -85,37 +109,98 @@ constexpr bool is_exponent_letter(char c)
     return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
 }
 
+// Eight digit characters as their value, or -1 when one of them is not a
+// digit: the SWAR method of fast_float, for little-endian machines.
+inline std::int64_t eight_digits(const char* p)
+{
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, p, 8);
+    if (((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+        0x3333333333333333) {
+        return -1;
+    }
+    chunk -= 0x3030303030303030;
+    chunk = (chunk * 10) + (chunk >> 8);
+    chunk = (((chunk & 0x000000FF000000FF) * 0x000F424000000064) +
+             (((chunk >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+            32;
+    return static_cast<std::int64_t>(chunk);
+}
+
+// The value of a part that holds digits only, or -1 when it holds a blank.
+inline std::int64_t plain_digits(std::string_view part)
+{
+    std::uint64_t value = 0;
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= part.size(); i += 8) {
+            const std::int64_t eight = eight_digits(part.data() + i);
+            if (eight < 0) {
+                return -1;
+            }
+            value = value * 100000000 + static_cast<std::uint64_t>(eight);
+        }
+    }
+    for (; i < part.size(); ++i) {
+        const auto digit = static_cast<unsigned char>(part[i] - '0');
+        if (digit > 9) {
+            return -1;
+        }
+        value = value * 10 + digit;
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+constexpr std::uint64_t POWERS_OF_TEN[] = {1,         10,         100,         1000,         10000,
+                                           100000,    1000000,    10000000,    100000000,    1000000000,
+                                           10000000000, 100000000000, 1000000000000, 10000000000000,
+                                           100000000000000, 1000000000000000, 10000000000000000,
+                                           100000000000000000, 1000000000000000000};
+
+Decimal strip_trailing_zeros(std::uint64_t significand, std::int64_t power)
+{
+    if (significand == 0) {
+        return {0, 0};
+    }
+    while (significand % 10 == 0) {
+        significand /= 10;
+        ++power;
+    }
+    return {significand, power};
+}
+
 } // namespace
 
 Scan scan(std::string_view field)
 {
     Scan result;
-    std::size_t i = 0;
-    while (i < field.size() && field[i] == ' ') {
-        ++i;
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    while (p < end && *p == ' ') {
+        ++p;
     }
     bool has_sign = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-        result.negative = field[i] == '-';
+    if (p < end && (*p == '+' || *p == '-')) {
+        result.negative = *p == '-';
         has_sign = true;
-        ++i;
+        ++p;
     }
-    const std::size_t integer_end = take_digits(field, i);
-    result.integer = field.substr(i, integer_end - i);
-    i = integer_end;
-    if (i < field.size() && field[i] == '.') {
+    const char* integer_end = take_digits(p, end);
+    result.integer = std::string_view(p, static_cast<std::size_t>(integer_end - p));
+    p = integer_end;
+    if (p < end && *p == '.') {
         result.has_point = true;
-        const std::size_t fraction_end = take_digits(field, i + 1);
-        result.fraction = field.substr(i + 1, fraction_end - i - 1);
-        i = fraction_end;
+        const char* fraction_end = take_digits(p + 1, end);
+        result.fraction = std::string_view(p + 1, static_cast<std::size_t>(fraction_end - p - 1));
+        p = fraction_end;
     }
     bool has_exponent = false;
-    if (i < field.size()) {
-        const char c = field[i];
+    if (p < end) {
+        const char c = *p;
         if (is_exponent_letter(c) || c == '+') {
             result.letter_q = c == 'Q' || c == 'q';
-            ++i;
-            if (i == field.size()) {
+            ++p;
+            if (p == end) {
                 result.error = FieldError::bad_character; // nothing after the letter
                 return result;
             }
@@ -124,7 +209,7 @@ Scan scan(std::string_view field)
             return result;
         }
         has_exponent = true;
-        const IntegerField exponent = read_integer_field(field.substr(i));
+        const IntegerField exponent = read_integer_field(std::string_view(p, static_cast<std::size_t>(end - p)));
         if (exponent.error != FieldError::none) {
             result.error = FieldError::bad_character; // overflow included
             return result;
@@ -140,8 +225,24 @@ Scan scan(std::string_view field)
 
 Decimal digits(const Scan& scanned, int decimals)
 {
-    // The power of ten of the digit string's last digit, before truncation.
-    std::int64_t power = scanned.exponent;
+    const std::string_view integer = scanned.integer;
+    const std::string_view fraction = scanned.fraction;
+    // Without blanks and with 19 digits at most, the digit string is N
+    // itself: nothing is dropped, and leading zeros add nothing.
+    if (integer.size() + fraction.size() <= KEPT_DIGITS) {
+        const std::int64_t high = plain_digits(integer);
+        const std::int64_t low = high < 0 ? -1 : plain_digits(fraction);
+        if (low >= 0) {
+            const std::uint64_t n = static_cast<std::uint64_t>(high) * POWERS_OF_TEN[fraction.size()] +
+                                    static_cast<std::uint64_t>(low);
+            const std::int64_t power =
+                std::int64_t{scanned.exponent} -
+                (scanned.has_point ? static_cast<std::int64_t>(fraction.size()) : std::int64_t{decimals});
+            return strip_trailing_zeros(n, power);
+        }
+    }
+    // The general case: the first 19 significant digits are kept and the
+    // rest dropped without rounding, as if they were zeros.
     std::uint64_t significand = 0;
     int kept = 0;
     std::int64_t dropped = 0;
@@ -153,25 +254,19 @@ Decimal digits(const Scan& scanned, int decimals)
             }
             fraction_digits += is_fraction ? 1 : 0;
             if (kept == KEPT_DIGITS) {
-                ++dropped; // dropped without rounding, as if zero
+                ++dropped;
             } else if (kept > 0 || c != '0') {
                 significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
                 ++kept;
             }
         }
     };
-    take(scanned.integer, false);
-    take(scanned.fraction, true);
-    power -= scanned.has_point ? fraction_digits : decimals;
-    power += dropped;
-    if (significand == 0) {
-        return {0, 0};
-    }
-    while (significand % 10 == 0) {
-        significand /= 10;
-        ++power;
-    }
-    return {significand, power};
+    take(integer, false);
+    take(fraction, true);
+    // The power of ten of the last kept digit.
+    const std::int64_t power = std::int64_t{scanned.exponent} -
+                               (scanned.has_point ? fraction_digits : std::int64_t{decimals}) + dropped;
+    return strip_trailing_zeros(significand, power);
 }
 
 RealField scale_and_round(const Decimal& decimal, bool negative, bool letter_q)

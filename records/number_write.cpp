@@ -66,6 +66,16 @@ int bit_length(u128 n)
     return bits;
 }
 
+// "00" to "99", two characters each.
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+    std::array<char, 200> pairs{};
+    for (int n = 0; n < 100; ++n) {
+        pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
+        pairs[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}();
+
 // Highest power of ten whose value is exact in the 64-bit significand:
 // 10^27 = 2^27 x 5^27 with 5^27 < 2^64.
 constexpr int MAX_EXACT_POWER = 27;
@@ -157,10 +167,17 @@ void format(std::uint64_t units, bool negative, int decimals, std::span<char> fi
 {
     // Decimals, then the point, then the integer part, from the right; the
     // integer part is "0" when r is below 1.
-    std::array<char, 24> text{};
+    std::array<char, 24> text;
     std::size_t at = text.size();
     std::uint64_t rest = units;
-    for (int i = 0; i < decimals; ++i) {
+    int i = 0;
+    for (; i + 2 <= decimals; i += 2) {
+        const auto pair = static_cast<std::size_t>(rest % 100) * 2;
+        text[--at] = DIGIT_PAIRS[pair + 1];
+        text[--at] = DIGIT_PAIRS[pair];
+        rest /= 100;
+    }
+    for (; i < decimals; ++i) {
         text[--at] = static_cast<char>('0' + rest % 10);
         rest /= 10;
     }
