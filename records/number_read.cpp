@@ -91,6 +91,12 @@ IntegerField read_integer_field(std::string_view field)
 }
 
 namespace exponent_field {
+
+constexpr bool is_exponent_letter(char c)
+{
+    return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
+}
+
 namespace {
 
 constexpr bool is_blank_or_digit(char c) { return c == ' ' || static_cast<unsigned char>(c - '0') < 10; }
@@ -104,10 +110,6 @@ const char* take_digits(const char* p, const char* end)
     return p;
 }
 
-constexpr bool is_exponent_letter(char c)
-{
-    return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
-}
 
 // Eight digit characters as their value, or -1 when one of them is not a
 // digit: the SWAR method of fast_float, for little-endian machines.
@@ -155,7 +157,9 @@ constexpr std::uint64_t POWERS_OF_TEN[] = {1,         10,         100,         1
                                            100000,    1000000,    10000000,    100000000,    1000000000,
                                            10000000000, 100000000000, 1000000000000, 10000000000000,
                                            100000000000000, 1000000000000000, 10000000000000000,
-                                           100000000000000000, 1000000000000000000};
+                                           100000000000000000, 1000000000000000000, 10000000000000000000u};
+
+} // namespace
 
 Decimal strip_trailing_zeros(std::uint64_t significand, std::int64_t power)
 {
@@ -168,8 +172,6 @@ Decimal strip_trailing_zeros(std::uint64_t significand, std::int64_t power)
     }
     return {significand, power};
 }
-
-} // namespace
 
 Scan scan(std::string_view field)
 {
@@ -296,8 +298,93 @@ RealField scale_and_round(const Decimal& decimal, bool negative, bool letter_q)
 
 } // namespace exponent_field
 
+namespace {
+
+// One pass over a field in the plain layout that real coordinates use:
+// leading blanks, a sign, digits with a point among them, an exponent
+// letter (or a bare sign) with a signed exponent, and nothing after it; 19
+// digits at most and no blank inside. It gives what scan and digits give
+// for such a field; for any other field it says no and leaves the field
+// to them.
+struct PlainField {
+    bool plain = false;
+    bool negative = false;
+    bool letter_q = false;
+    exponent_field::Decimal decimal;
+};
+
+PlainField read_plain(std::string_view field, int decimals)
+{
+    PlainField result;
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    while (p < end && *p == ' ') {
+        ++p;
+    }
+    if (p < end && (*p == '+' || *p == '-')) {
+        result.negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t n = 0;
+    int digits = 0;
+    for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++digits) {
+        n = n * 10 + static_cast<unsigned char>(*p - '0');
+    }
+    bool has_point = false;
+    int fraction = 0;
+    if (p < end && *p == '.') {
+        has_point = true;
+        for (++p; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++fraction) {
+            n = n * 10 + static_cast<unsigned char>(*p - '0');
+        }
+        digits += fraction;
+    }
+    if (digits == 0 || digits > KEPT_DIGITS) {
+        return result;
+    }
+    std::int64_t exponent = 0;
+    if (p < end) {
+        const char c = *p;
+        bool exponent_negative = false;
+        if (c == '-') {
+            exponent_negative = true;
+            ++p;
+        } else if (c == '+' || exponent_field::is_exponent_letter(c)) {
+            result.letter_q = c == 'Q' || c == 'q';
+            ++p;
+            if (p < end && (*p == '+' || *p == '-')) {
+                exponent_negative = *p == '-';
+                ++p;
+            }
+        } else {
+            return result;
+        }
+        // Nine digits at most, so that no exponent can overflow here.
+        const char* first = p;
+        for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
+            if (p - first == 9) {
+                return result;
+            }
+            exponent = exponent * 10 + static_cast<unsigned char>(*p - '0');
+        }
+        if (p != end || p == first) {
+            return result;
+        }
+        exponent = exponent_negative ? -exponent : exponent;
+    }
+    result.plain = true;
+    result.decimal = exponent_field::strip_trailing_zeros(n, exponent - (has_point ? fraction : decimals));
+    return result;
+}
+
+} // namespace
+
 RealField read_exponent_field(std::string_view field, int decimals)
 {
+    const PlainField plain = read_plain(field, decimals);
+    if (plain.plain) {
+        return exponent_field::scale_and_round(plain.decimal, plain.negative, plain.letter_q);
+    }
     const exponent_field::Scan scanned = exponent_field::scan(field);
     if (scanned.error != FieldError::none) {
         return {0.0, scanned.error};

@@ -54,6 +54,8 @@ struct Decimal {
 };
 
 Scan scan(std::string_view field);
+// N without trailing zeros; a significand of 0 gives the zero Decimal.
+Decimal strip_trailing_zeros(std::uint64_t significand, std::int64_t power);
 Decimal digits(const Scan& scanned, int decimals);
 // The double, or IO-38 when it is not a normal double.
 RealField scale_and_round(const Decimal& decimal, bool negative, bool letter_q);

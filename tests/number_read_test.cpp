@@ -129,6 +129,7 @@ TEST(ExponentField, KeepsNineteenSignificantDigitsWithoutRounding)
         {"1 0", 10, 1, -9},
         {"12.5E-3", 4, 125, -4},
         {"0.000", 0, 0, 0},
+        {".1234567890123456789", 0, 1234567890123456789, -19},
     };
     for (const auto& c : cases) {
         const auto scanned = exponent_field::scan(c.field);
@@ -159,6 +160,7 @@ TEST(ExponentField, RejectsBadFieldsAndOutOfRange)
         {"1.0E-", FieldError::bad_character},
         {"1.0-", FieldError::bad_character},
         {"1.0D+2147483648", FieldError::bad_character},
+        {"1Q999999999999999999", FieldError::bad_character}, // exponent beyond 32 bits
         {"1.0D+400", FieldError::range_exceeded},
         {"1.0D-400", FieldError::range_exceeded},
         {"1.0D-308", FieldError::range_exceeded},
