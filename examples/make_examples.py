@@ -38,6 +38,7 @@ def f05(title, atoms):
 
 def main(out):
     examples = {
+        "water": ("water H2O", molecule("H2O")),
         "benzene": ("benzene C6H6", molecule("C6H6")),
         "fullerene": ("fullerene C60", molecule("C60")),
         "nanotube": ("carbon nanotube (6,0), 5 cells", nanotube(6, 0, length=5)),
