@@ -35,6 +35,9 @@ Traced traced_run(const ScratchDirectory& dir, Stdout kind)
 
 TEST(Console, OnATerminalEachMessageIsWrittenAtOnce)
 {
+    if (on_emulator()) {
+        GTEST_SKIP() << "strace would see the emulator's own system calls";
+    }
     ScratchDirectory dir;
     dir.write("F05", "");
     const Traced t = traced_run(dir, Stdout::terminal);
@@ -46,6 +49,9 @@ TEST(Console, OnATerminalEachMessageIsWrittenAtOnce)
 
 TEST(Console, OnAPipeMessagesWaitForTheEndOfTheRun)
 {
+    if (on_emulator()) {
+        GTEST_SKIP() << "strace would see the emulator's own system calls";
+    }
     ScratchDirectory dir;
     dir.write("F05", "");
     const Traced t = traced_run(dir, Stdout::pipe);
@@ -56,6 +62,9 @@ TEST(Console, OnAPipeMessagesWaitForTheEndOfTheRun)
 
 TEST(Console, OnAPipeMessagesAreWrittenOutBeforeTheReport)
 {
+    if (on_emulator()) {
+        GTEST_SKIP() << "strace would see the emulator's own system calls";
+    }
     ScratchDirectory dir;
     dir.write("F05", join_lines({"h1", "h2", "h3", ""}));
     const Traced t = traced_run(dir, Stdout::pipe);

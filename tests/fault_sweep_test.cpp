@@ -65,6 +65,9 @@ bool is_message(const std::string& line)
 
 TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
 {
+    if (on_emulator()) {
+        GTEST_SKIP() << "strace would see the emulator's own system calls";
+    }
 #ifdef CRD2F01_SANITIZED
     GTEST_SKIP() << "the sanitizers' runtime makes file system calls of its own, which the sweep would fail";
 #endif

@@ -21,11 +21,15 @@ enum class Left {
     prefix,    // the start of this run's complete result
 };
 
+enum class Needs {
+    anything,
+    plain_runtime, // the native, dynamically linked program: no sanitizer or emulator runtime in front
+    posix,         // users, devices and file-size limits of a POSIX system
+};
+
 struct FaultCase {
     const char* name;
-    // Needs the plain C runtime: a sanitizer's runtime uses descriptors and
-    // an allocator of its own at start-up.
-    bool plain_runtime;
+    Needs needs;
     std::function<void(const ScratchDirectory&, RunOptions&)> arrange;
     std::string out;
     Left left;
@@ -45,72 +49,72 @@ void older(const ScratchDirectory& dir)
 }
 
 const FaultCase CASES[] = {
-    {"source missing", false, [](const ScratchDirectory&, RunOptions&) {},
+    {"source missing", Needs::anything, [](const ScratchDirectory&, RunOptions&) {},
      "*ERR* IO-21 invalid STATUS specifier for given file\r\n", Left::absent},
-    {"result directory not writable", false,
+    {"result directory not writable", Needs::posix,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          ::chmod(dir.path().c_str(), 0555);
          options.as_nobody = running_as_root();
      },
      "*ERR* IO-09 system file error - Permission denied\r\n", Left::absent},
-    {"source a directory", false,
+    {"source a directory", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) { std::filesystem::create_directory(dir / "F05"); },
      "*ERR* IO-09 system file error - Is a directory\r\n", Left::absent},
-    {"result on a full device", false,
+    {"result on a full device", Needs::posix,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          options.environment = {"F01.F05=/dev/full"};
      },
      "*ERR* IO-09 system file error - No space left on device\r\n", Left::absent},
-    {"short write under a file-size limit", false,
+    {"short write under a file-size limit", Needs::posix,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          dir.write("F01.F05", std::string(5000, 'o'));
-         options.wrapper = {"bash", "-c", "trap '' XFSZ; exec prlimit --fsize=100 \"$0\""};
+         options.wrapper = {"bash", "-c", "trap '' XFSZ; exec prlimit --fsize=100 \"$0\" \"$@\""};
      },
      "*ERR* IO-09 system file error - disk full\r\n", Left::prefix},
-    {"too many open files", true,
+    {"too many open files", Needs::plain_runtime,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          options.wrapper = {"prlimit", "--nofile=4"};
      },
      "*ERR* IO-09 system file error - Too many open files\r\n", Left::absent},
-    {"end of file in the header records", false,
+    {"end of file in the header records", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({coordinate_record(1, 2, 3, 1), coordinate_record(0, 0, 0, 0)}));
          older(dir);
      },
      "*ERR* IO-09 system file error - end of file\r\n", Left::unchanged},
-    {"end of file in the atomic-number records", false,
+    {"end of file in the atomic-number records", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({"h1", "h2", "h3", ""}));
          older(dir);
      },
      "*** Data Not Found ***\r\n*ERR* IO-09 system file error - end of file\r\n", Left::unchanged},
-    {"letter in an atomic-number field", false,
+    {"letter in an atomic-number field", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({"h1", "h2", "h3", "h4", "     6x", coordinate_record(1, 2, 3, 1),
                                  coordinate_record(0, 0, 0, 0)}));
          older(dir);
      },
      "*ERR* IO-07 bad character in input field\r\n", Left::unchanged},
-    {"exponent out of range in the coordinate block", false,
+    {"exponent out of range in the coordinate block", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({"h1", "h2", "h3", "h4", "      6", coordinate_record(1, 2, 3, 1),
                                  "  0.1000000000D+9999" + std::string(45, ' ') + "0"}));
          older(dir);
      },
      "*** Read Error ***\r\n*** Data Not Found ***\r\n", Left::unchanged},
-    {"read-only result file", false,
+    {"read-only result file", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
          ::chmod((dir / "F01.F05").c_str(), 0444);
-         options.as_nobody = running_as_root();
+         options.as_nobody = running_as_root() && !on_windows(); // Windows reads the attribute
      },
      "*ERR* IO-30 i/o operation not consistent with file attributes\r\n", Left::unchanged},
-    {"no memory for a file buffer", true,
+    {"no memory for a file buffer", Needs::plain_runtime,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
@@ -118,7 +122,7 @@ const FaultCase CASES[] = {
          options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=16384,128"};
      },
      "*ERR* IO-09 system file error - out of memory\r\n", Left::unchanged},
-    {"no memory for a connection's record buffer", true,
+    {"no memory for a connection's record buffer", Needs::plain_runtime,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
@@ -126,7 +130,7 @@ const FaultCase CASES[] = {
          options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=1026"};
      },
      "*ERR* MO-02 out of memory\r\n", Left::unchanged},
-    {"no memory for the result file's name", true,
+    {"no memory for the result file's name", Needs::plain_runtime,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          older(dir);
@@ -140,13 +144,22 @@ TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
 {
     for (const FaultCase& c : CASES) {
 #ifdef CRD2F01_SANITIZED
-        if (c.plain_runtime) {
+        const bool sanitized = true;
+#else
+        const bool sanitized = false;
+#endif
+        if (c.needs == Needs::plain_runtime && (sanitized || on_emulator())) {
             std::printf(
-                "skipped under the sanitizers, whose runtime needs descriptors and memory of its own: %s\n",
+                "skipped: a sanitizer's or emulator's runtime needs descriptors and memory of its own,"
+                " and cannot have a preloaded allocator in front: %s\n",
                 c.name);
             continue;
         }
-#endif
+        if (c.needs == Needs::posix && on_windows()) {
+            std::printf("skipped: Windows has no other user, no /dev/full and no file-size limit: %s\n",
+                        c.name);
+            continue;
+        }
         ScratchDirectory dir;
         RunOptions options;
         c.arrange(dir, options);
@@ -174,6 +187,9 @@ TEST(Faults, ASmallBufferWhenTheLargeOneCannotBeHadGivesTheSameFile)
 #ifdef CRD2F01_SANITIZED
     GTEST_SKIP() << "the preloaded allocator cannot stand in front of the sanitizers' allocator";
 #endif
+    if (on_emulator()) {
+        GTEST_SKIP() << "the preloaded allocator cannot stand in front of a cross-built program";
+    }
     ScratchDirectory dir;
     std::vector<TestAtom> atoms;
     for (int i = 0; i < 200; ++i) {

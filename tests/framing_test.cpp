@@ -1,7 +1,7 @@
 // Record framing and the reading state of a file.
 #include "records/record_channel.hpp"
 #include "records/record_framing.hpp"
-#include "tests/support/program.hpp"
+#include "tests/support/scratch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +212,9 @@ namespace {
 
 TEST_F(ReadingState, AnInterruptBetweenRecordOperationsChangesNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows Ctrl-C arrives as a console event, which raise() cannot send";
+#endif
     os::install_interrupt_handler();
     RecordFile& file = open("ab\n");
     std::raise(SIGINT); // handled: only the flag is set

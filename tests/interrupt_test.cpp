@@ -17,6 +17,9 @@ namespace {
 
 TEST(Interrupt, DuringAReadIsReportedAndEndsTheProcessBySigint)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has neither FIFOs nor SIGINT; Ctrl-C is a console event there";
+    }
     ScratchDirectory dir;
     ASSERT_EQ(::mkfifo((dir / "F05").c_str(), 0666), 0);
     dir.write("F01.F05", "older result\r\n");

@@ -95,7 +95,7 @@ TEST(Result, ReadOnlyResultFileIsIO30AfterTheWholeSourceAndStaysUnchanged)
     dir.write("F01.F05", "older\r\n");
     ::chmod((dir / "F01.F05").c_str(), 0444);
     RunOptions options;
-    options.as_nobody = running_as_root();
+    options.as_nobody = running_as_root() && !on_windows(); // Windows reads the attribute
     const ProgramRun run = run_program(dir.path(), options);
     EXPECT_EQ(run.out, "*ERR* IO-30 i/o operation not consistent with file attributes\r\n");
     EXPECT_EQ(run.exit_code, 1);
@@ -110,6 +110,9 @@ TEST(Result, ReadOnlyResultFileIsIO30AfterTheWholeSourceAndStaysUnchanged)
 
 TEST(Result, WrittenToAPipeWithoutCutting)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no FIFO in the file system";
+    }
     ScratchDirectory dir;
     dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);

@@ -36,6 +36,9 @@ TEST(Run, CompleteRunWritesNothingToTheConsoleAndExitsZero)
 
 TEST(Run, EnvironmentVariablesInAnyCaseNameTheFiles)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "wine passes no variable whose name holds a dot on to the Windows program";
+    }
     ScratchDirectory dir;
     ScratchDirectory elsewhere;
     elsewhere.write("molecule.dat", f05(WATER));
@@ -51,6 +54,9 @@ TEST(Run, EnvironmentVariablesInAnyCaseNameTheFiles)
 
 TEST(Run, NamesAreTrimmedButVariableValuesAreUsedAsTheyStand)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows drops the trailing blanks of a file name";
+    }
     ScratchDirectory dir;
     dir.write(" F05 ", f05(WATER)); // would be found only if the value were not trimmed
     RunOptions options;
@@ -62,6 +68,9 @@ TEST(Run, NamesAreTrimmedButVariableValuesAreUsedAsTheyStand)
 
 TEST(Run, SourceDirectoryThatCannotBeWrittenFailsAtEachRead)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows opens no directory for reading as a file, and has no other user to run as";
+    }
     // Opened for reading only, a directory fails at every read, which the
     // conversion reports with its own messages.
     ScratchDirectory dir;
@@ -146,6 +155,9 @@ TEST(Run, WithoutMarkerABlankLastRecordGivesAnEmptyTable)
 
 TEST(Run, ReadErrorsOfTheSystemAreReportedByTheConversion)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no /proc/self/mem to fail a read";
+    }
     // Reading /proc/self/mem at offset 0 fails with EIO: the locator says
     // so, and the block read from record 1 fails the same way.
     ScratchDirectory dir;

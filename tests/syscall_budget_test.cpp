@@ -13,10 +13,16 @@
 namespace crd2f01::testing {
 namespace {
 
-std::size_t blocks(std::size_t bytes) { return (bytes + 16383) / 16384; }
+std::size_t blocks(std::size_t bytes)
+{
+    return (bytes + 16383) / 16384;
+}
 
 TEST(SyscallBudget, ReadsAndWritesGoInBlocks)
 {
+    if (on_emulator()) {
+        GTEST_SKIP() << "strace would see the emulator's own system calls";
+    }
     ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0)
         << "strace is needed to count system calls (Debian package strace); this test cannot pass without it";
     std::vector<TestAtom> atoms;
@@ -51,8 +57,10 @@ TEST(SyscallBudget, ReadsAndWritesGoInBlocks)
     ASSERT_FALSE(source_fd.empty() || result_fd.empty()) << "the opens were not seen in the trace";
     const std::size_t source_size = dir.read("F05").size();
     const std::size_t result_size = dir.read("F01.F05").size();
-    EXPECT_LE(static_cast<std::size_t>(reads), 3 * blocks(source_size) + 3) << "source of " << source_size << " bytes";
-    EXPECT_LE(static_cast<std::size_t>(writes), blocks(result_size) + 2) << "result of " << result_size << " bytes";
+    EXPECT_LE(static_cast<std::size_t>(reads), 3 * blocks(source_size) + 3)
+        << "source of " << source_size << " bytes";
+    EXPECT_LE(static_cast<std::size_t>(writes), blocks(result_size) + 2)
+        << "result of " << result_size << " bytes";
     EXPECT_GE(reads, 3);
     EXPECT_GE(writes, 2);
 }

@@ -28,65 +28,15 @@ std::string dynamic_program_path()
     return CRD2F01_DYNAMIC_PROGRAM;
 }
 
+std::string test_target()
+{
+    const char* target = std::getenv("CRD2F01_TEST_TARGET");
+    return target != nullptr ? target : "";
+}
+
 bool running_as_root()
 {
     return ::geteuid() == 0;
-}
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-ScratchDirectory::ScratchDirectory()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "crd2f01-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-    std::filesystem::permissions(path_, std::filesystem::perms::all);
-}
-
-ScratchDirectory::~ScratchDirectory()
-{
-    std::error_code ignored;
-    // Make everything writable again so that it can be removed.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored)) {
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
-        }
-    }
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDirectory::write(const std::string& name, const std::string& bytes) const
-{
-    write_file(path_ / name, bytes);
-}
-
-std::string ScratchDirectory::read(const std::string& name) const
-{
-    return read_file(path_ / name);
-}
-
-bool ScratchDirectory::exists(const std::string& name) const
-{
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path_ / name, ignored));
 }
 
 namespace {

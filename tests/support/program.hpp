@@ -1,6 +1,8 @@
 // Running the built crd2f01 in a scratch directory, for end-to-end tests.
 #pragma once
 
+#include "tests/support/scratch.hpp"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,27 +54,18 @@ private:
     bool collected_ = false;
 };
 
-// A fresh directory, readable by every user, removed with its contents at
-// the end of the test.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
-    bool exists(const std::string& name) const;
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
+// The platform of the program under test, from CRD2F01_TEST_TARGET: empty
+// for the native build, "aarch64" or "windows" for a cross-built program
+// that runs through its emulator.
+std::string test_target();
+inline bool on_emulator()
+{
+    return !test_target().empty();
+}
+inline bool on_windows()
+{
+    return test_target() == "windows";
+}
 
 // True when the tests run as root (and so must drop privileges to see
 // permission failures).

@@ -1,0 +1,279 @@
+// The Windows implementation of the operating-system interface.
+#include "records/os.hpp"
+
+#include <cstdlib>
+#include <windows.h>
+
+namespace crd2f01::os {
+namespace {
+
+// The one piece of state the console control handler touches.
+volatile LONG interrupt_flag = 0;
+
+// The status Windows gives a program stopped by Ctrl-C.
+constexpr UINT STATUS_CONTROL_C_EXIT_CODE = 0xC000013A;
+
+SystemError from_last_error(DWORD e)
+{
+    switch (e) {
+    case ERROR_SUCCESS:
+        return SystemError::none;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+        return SystemError::no_such_file;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return SystemError::permission_denied;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return SystemError::too_many_open_files;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return SystemError::no_space;
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+        return SystemError::io_error;
+    case ERROR_DIRECTORY:
+        return SystemError::not_directory;
+    case ERROR_WRITE_PROTECT:
+        return SystemError::read_only_file_system;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:
+        return SystemError::name_too_long;
+    case ERROR_FILE_TOO_LARGE:
+        return SystemError::file_too_large;
+    case ERROR_INVALID_HANDLE:
+        return SystemError::bad_file_number;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_NAME:
+    case ERROR_NEGATIVE_SEEK:
+        return SystemError::invalid_argument;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return SystemError::not_enough_memory;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return SystemError::file_exists;
+    case ERROR_BUSY:
+        return SystemError::busy;
+    case ERROR_SEEK_ON_DEVICE:
+        return SystemError::illegal_seek;
+    case ERROR_BAD_UNIT:
+    case ERROR_DEV_NOT_EXIST:
+        return SystemError::no_such_device;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+        return SystemError::broken_pipe;
+    case ERROR_OPERATION_ABORTED:
+        return SystemError::interrupted;
+    case ERROR_NOT_READY:
+        return SystemError::try_again;
+    case ERROR_PRIVILEGE_NOT_HELD:
+        return SystemError::not_owner;
+    case ERROR_NOT_SAME_DEVICE:
+        return SystemError::cross_device_link;
+    case ERROR_DIR_NOT_EMPTY:
+        return SystemError::directory_not_empty;
+    case ERROR_POSSIBLE_DEADLOCK:
+        return SystemError::deadlock;
+    case ERROR_CALL_NOT_IMPLEMENTED:
+        return SystemError::unknown_system_call;
+    case ERROR_BAD_EXE_FORMAT:
+        return SystemError::exec_format_error;
+    case ERROR_WAIT_NO_CHILDREN:
+        return SystemError::no_child;
+    case ERROR_NO_UNICODE_TRANSLATION:
+        return SystemError::illegal_multibyte_sequence;
+    default:
+        return SystemError::unknown;
+    }
+}
+
+HANDLE native(FileHandle file)
+{
+    return reinterpret_cast<HANDLE>(file.value);
+}
+
+bool is_directory(const char* name)
+{
+    const DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+Opened open_with(const char* name, DWORD access, DWORD creation)
+{
+    const HANDLE h = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, creation,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // Windows refuses to open a directory as a file with "access denied".
+        if (error == ERROR_ACCESS_DENIED && is_directory(name)) {
+            return {FileHandle{}, SystemError::is_directory};
+        }
+        return {FileHandle{}, from_last_error(error)};
+    }
+    return {FileHandle{reinterpret_cast<std::intptr_t>(h)}, SystemError::none};
+}
+
+BOOL WINAPI on_control(DWORD event)
+{
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        InterlockedExchange(&interrupt_flag, 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+Existence file_exists(const char* name)
+{
+    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) {
+        return Existence::exists;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Existence::absent
+                                                                          : Existence::unknown;
+}
+
+bool file_writable(const char* name)
+{
+    const DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+Opened open_read_only(const char* name)
+{
+    return open_with(name, GENERIC_READ, OPEN_EXISTING);
+}
+
+Opened open_read_write(const char* name, bool create)
+{
+    // OPEN_ALWAYS creates a missing file and never shortens an existing one.
+    return open_with(name, GENERIC_READ | GENERIC_WRITE, create ? OPEN_ALWAYS : OPEN_EXISTING);
+}
+
+bool is_regular_file(FileHandle file)
+{
+    return GetFileType(native(file)) == FILE_TYPE_DISK;
+}
+
+Transfer read(FileHandle file, std::span<char> into)
+{
+    DWORD n = 0;
+    if (!ReadFile(native(file), into.data(), static_cast<DWORD>(into.size()), &n, nullptr)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+            return {0, SystemError::none}; // the writer of a pipe has gone: end of file
+        }
+        return {0, from_last_error(error)};
+    }
+    return {n, SystemError::none};
+}
+
+Transfer write(FileHandle file, std::span<const char> bytes)
+{
+    DWORD n = 0;
+    if (!WriteFile(native(file), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr)) {
+        return {0, from_last_error(GetLastError())};
+    }
+    return {n, SystemError::none};
+}
+
+SystemError seek_to_start(FileHandle file)
+{
+    LARGE_INTEGER zero{};
+    return SetFilePointerEx(native(file), zero, nullptr, FILE_BEGIN) ? SystemError::none
+                                                                     : from_last_error(GetLastError());
+}
+
+SystemError truncate_to_zero(FileHandle file)
+{
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(native(file), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(native(file))) {
+        return from_last_error(GetLastError());
+    }
+    return SystemError::none;
+}
+
+SystemError close(FileHandle file)
+{
+    return CloseHandle(native(file)) ? SystemError::none : from_last_error(GetLastError());
+}
+
+bool stdout_is_terminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+SystemError write_stdout(std::span<const char> bytes)
+{
+    // Straight to the handle: no text-mode newline translation.
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    while (!bytes.empty()) {
+        DWORD n = 0;
+        if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr)) {
+            return from_last_error(GetLastError());
+        }
+        bytes = bytes.subspan(n);
+    }
+    return SystemError::none;
+}
+
+const char* find_environment(std::string_view name)
+{
+    // Windows compares variable names without regard to case already. The
+    // value is kept in a buffer that lives for the run.
+    static char value[32768];
+    char key[1024];
+    if (name.size() >= sizeof key) {
+        return nullptr;
+    }
+    name.copy(key, name.size());
+    key[name.size()] = '\0';
+    const DWORD n = GetEnvironmentVariableA(key, value, sizeof value);
+    return n > 0 && n < sizeof value ? value : nullptr;
+}
+
+void* allocate(std::size_t size)
+{
+    return std::malloc(size);
+}
+
+void release(void* memory)
+{
+    std::free(memory);
+}
+
+void install_interrupt_handler()
+{
+    SetConsoleCtrlHandler(on_control, TRUE);
+}
+
+void clear_interrupt()
+{
+    InterlockedExchange(&interrupt_flag, 0);
+}
+
+bool interrupt_arrived()
+{
+    return interrupt_flag != 0;
+}
+
+void exit_process(int status)
+{
+    ExitProcess(static_cast<UINT>(status));
+}
+
+void die_by_interrupt()
+{
+    ExitProcess(STATUS_CONTROL_C_EXIT_CODE);
+}
+
+} // namespace crd2f01::os
