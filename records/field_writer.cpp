@@ -25,8 +25,8 @@ BuiltRecord build_record(FieldList list, std::span<const WriteValue> values, std
             return {};
         }
         if (column > blank) {
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(blank), out.begin() + static_cast<std::ptrdiff_t>(column),
-                      ' ');
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(blank),
+                      out.begin() + static_cast<std::ptrdiff_t>(column), ' ');
         }
         const std::span<char> field = out.subspan(column, width);
         column += width;

@@ -99,7 +99,10 @@ constexpr bool is_exponent_letter(char c)
 
 namespace {
 
-constexpr bool is_blank_or_digit(char c) { return c == ' ' || static_cast<unsigned char>(c - '0') < 10; }
+constexpr bool is_blank_or_digit(char c)
+{
+    return c == ' ' || static_cast<unsigned char>(c - '0') < 10;
+}
 
 // Passes blanks and digits from p on; returns where they stop.
 const char* take_digits(const char* p, const char* end)
@@ -109,7 +112,6 @@ const char* take_digits(const char* p, const char* end)
     }
     return p;
 }
-
 
 // Eight digit characters as their value, or -1 when one of them is not a
 // digit: the SWAR method of fast_float, for little-endian machines.
@@ -153,11 +155,26 @@ inline std::int64_t plain_digits(std::string_view part)
     return static_cast<std::int64_t>(value);
 }
 
-constexpr std::uint64_t POWERS_OF_TEN[] = {1,         10,         100,         1000,         10000,
-                                           100000,    1000000,    10000000,    100000000,    1000000000,
-                                           10000000000, 100000000000, 1000000000000, 10000000000000,
-                                           100000000000000, 1000000000000000, 10000000000000000,
-                                           100000000000000000, 1000000000000000000, 10000000000000000000u};
+constexpr std::uint64_t POWERS_OF_TEN[] = {1,
+                                           10,
+                                           100,
+                                           1000,
+                                           10000,
+                                           100000,
+                                           1000000,
+                                           10000000,
+                                           100000000,
+                                           1000000000,
+                                           10000000000,
+                                           100000000000,
+                                           1000000000000,
+                                           10000000000000,
+                                           100000000000000,
+                                           1000000000000000,
+                                           10000000000000000,
+                                           100000000000000000,
+                                           1000000000000000000,
+                                           10000000000000000000u};
 
 } // namespace
 
@@ -211,7 +228,8 @@ Scan scan(std::string_view field)
             return result;
         }
         has_exponent = true;
-        const IntegerField exponent = read_integer_field(std::string_view(p, static_cast<std::size_t>(end - p)));
+        const IntegerField exponent =
+            read_integer_field(std::string_view(p, static_cast<std::size_t>(end - p)));
         if (exponent.error != FieldError::none) {
             result.error = FieldError::bad_character; // overflow included
             return result;

@@ -52,13 +52,37 @@ bool stdout_is_terminal();
 // Writes all of `bytes` to standard output, without newline translation.
 SystemError write_stdout(std::span<const char> bytes);
 
-// The value of the environment variable whose name equals `name` ignoring
-// the case of ASCII letters (an exact match first), or nullptr.
-const char* find_environment(std::string_view name);
-
 // Memory for buffers: nullptr when it cannot be had.
 void* allocate(std::size_t size);
 void release(void* memory);
+
+// The value of an environment variable, valid as long as this object.
+class EnvironmentValue {
+public:
+    EnvironmentValue() = default;
+    EnvironmentValue(std::string_view value, void* owned) : value_(value), owned_(owned), found_(true) {}
+    EnvironmentValue(EnvironmentValue&& other) noexcept
+        : value_(other.value_), owned_(other.owned_), found_(other.found_)
+    {
+        other.owned_ = nullptr;
+    }
+    EnvironmentValue& operator=(EnvironmentValue&&) = delete;
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+    ~EnvironmentValue() { release(owned_); }
+
+    bool found() const { return found_; }
+    std::string_view value() const { return value_; }
+
+private:
+    std::string_view value_;
+    void* owned_ = nullptr; // memory the value lives in, when the platform copied it
+    bool found_ = false;
+};
+
+// The variable whose name equals `name` ignoring the case of ASCII
+// letters (an exact match first); not found() when there is none.
+EnvironmentValue find_environment(std::string_view name);
 
 // The keyboard interrupt: the handler only sets a flag and lets
 // interrupted system calls restart.

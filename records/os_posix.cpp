@@ -241,8 +241,9 @@ SystemError write_stdout(std::span<const char> bytes)
     return SystemError::none;
 }
 
-const char* find_environment(std::string_view name)
+EnvironmentValue find_environment(std::string_view name)
 {
+    // The process's own environment outlives the run: nothing is copied.
     const char* match = nullptr;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
         const std::string_view variable(*entry);
@@ -252,13 +253,13 @@ const char* find_environment(std::string_view name)
         }
         const std::string_view variable_name = variable.substr(0, equals);
         if (variable_name == name) {
-            return *entry + equals + 1;
+            return EnvironmentValue{variable.substr(equals + 1), nullptr};
         }
         if (match == nullptr && equal_ignoring_case(variable_name, name)) {
             match = *entry + equals + 1;
         }
     }
-    return match;
+    return match != nullptr ? EnvironmentValue{match, nullptr} : EnvironmentValue{};
 }
 
 void* allocate(std::size_t size)

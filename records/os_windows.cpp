@@ -226,19 +226,29 @@ SystemError write_stdout(std::span<const char> bytes)
     return SystemError::none;
 }
 
-const char* find_environment(std::string_view name)
+EnvironmentValue find_environment(std::string_view name)
 {
-    // Windows compares variable names without regard to case already. The
-    // value is kept in a buffer that lives for the run.
-    static char value[32768];
+    // Windows compares variable names without regard to case already.
     char key[1024];
     if (name.size() >= sizeof key) {
-        return nullptr;
+        return {};
     }
     name.copy(key, name.size());
     key[name.size()] = '\0';
-    const DWORD n = GetEnvironmentVariableA(key, value, sizeof value);
-    return n > 0 && n < sizeof value ? value : nullptr;
+    const DWORD needed = GetEnvironmentVariableA(key, nullptr, 0); // with the terminating NUL
+    if (needed == 0) {
+        return {};
+    }
+    auto* value = static_cast<char*>(allocate(needed));
+    if (value == nullptr) {
+        return {};
+    }
+    const DWORD length = GetEnvironmentVariableA(key, value, needed);
+    if (length == 0 || length >= needed) {
+        release(value);
+        return {};
+    }
+    return EnvironmentValue{std::string_view(value, length), value};
 }
 
 void* allocate(std::size_t size)

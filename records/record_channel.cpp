@@ -46,8 +46,8 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     const std::string_view trimmed = trim_blanks(name);
     // A variable of the environment named like the file gives the name to
     // use, exactly as it stands.
-    const char* variable = os::find_environment(trimmed);
-    const std::string_view resolved = variable != nullptr ? std::string_view(variable) : trimmed;
+    const os::EnvironmentValue variable = os::find_environment(trimmed);
+    const std::string_view resolved = variable.found() ? variable.value() : trimmed;
 
     const std::size_t slot = file_count_;
     assert(slot < files_.size());
