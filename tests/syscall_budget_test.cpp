@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 namespace crd2f01::testing {
@@ -37,22 +36,33 @@ TEST(SyscallBudget, ReadsAndWritesGoInBlocks)
     const ProgramRun run = run_program(dir.path(), options);
     ASSERT_EQ(run.exit_code, 0) << run.out;
 
-    // Which descriptor each file got, then the calls on each.
-    const std::regex opened(R"re(^openat\(AT_FDCWD, "(F05|F01\.F05)".*= (\d+)$)re");
-    const std::regex transfer(R"re(^(read|write)\((\d+),)re");
+    // Which descriptor each file got, then the calls on each. Lines look
+    // like: openat(AT_FDCWD, "F05", ...) = 3   and   read(3, "...", 16384) = 349
     std::string source_fd;
     std::string result_fd;
     int reads = 0;
     int writes = 0;
     std::istringstream lines(read_file(log));
     for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, opened)) {
-            (m[1] == "F05" ? source_fd : result_fd) = m[2];
-        } else if (std::regex_search(line, m, transfer)) {
-            reads += m[1] == "read" && m[2] == source_fd ? 1 : 0;
-            writes += m[1] == "write" && m[2] == result_fd ? 1 : 0;
+        const std::size_t result_at = line.rfind("= ");
+        if (line.rfind("openat(AT_FDCWD, \"", 0) == 0 && result_at != std::string::npos) {
+            const std::string fd = line.substr(result_at + 2);
+            if (line.find("\"F05\"") != std::string::npos) {
+                source_fd = fd;
+            } else if (line.find("\"F01.F05\"") != std::string::npos) {
+                result_fd = fd;
+            }
+            continue;
         }
+        const std::size_t paren = line.find('(');
+        const std::size_t comma = line.find(',');
+        if (paren == std::string::npos || comma == std::string::npos || comma < paren) {
+            continue;
+        }
+        const std::string call = line.substr(0, paren);
+        const std::string fd = line.substr(paren + 1, comma - paren - 1);
+        reads += call == "read" && fd == source_fd ? 1 : 0;
+        writes += call == "write" && fd == result_fd ? 1 : 0;
     }
     ASSERT_FALSE(source_fd.empty() || result_fd.empty()) << "the opens were not seen in the trace";
     const std::size_t source_size = dir.read("F05").size();
