@@ -141,6 +141,19 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         write_end = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
 
+    // Everything the child needs is made before the fork: between fork and
+    // exec a child of a threaded process may not allocate.
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const auto& e : environment) {
+        env.push_back(const_cast<char*>(e.c_str()));
+    }
+    env.push_back(nullptr);
+
     pid_ = ::fork();
     if (pid_ == 0) {
         if (::chdir(directory.c_str()) != 0) {
@@ -152,16 +165,6 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         // Nothing the test runner holds open may reach the program: the
         // descriptor-limit tests count on descriptors 0 to 2 alone.
         ::close_range(3, ~0U, 0);
-        std::vector<char*> args;
-        for (const auto& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        std::vector<char*> env;
-        for (const auto& e : environment) {
-            env.push_back(const_cast<char*>(e.c_str()));
-        }
-        env.push_back(nullptr);
         // Restore the default disposition a test runner may have changed.
         ::signal(SIGINT, SIG_DFL);
         ::execvpe(args[0], args.data(), env.data());
