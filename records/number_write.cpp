@@ -10,34 +10,9 @@
 namespace crd2f01 {
 namespace {
 
-// Digits of n, most significant first, into the end of `out`; returns how
-// many were written. n == 0 gives "0".
-template <std::size_t N> std::size_t decimal_digits(std::uint64_t n, std::array<char, N>& out)
-{
-    std::size_t count = 0;
-    do {
-        out[N - 1 - count] = static_cast<char>('0' + static_cast<int>(n % 10));
-        n /= 10;
-        ++count;
-    } while (n != 0);
-    return count;
-}
-
 void fill_asterisks(std::span<char> field)
 {
     std::fill(field.begin(), field.end(), '*');
-}
-
-// Right-justifies `text` in `field`, or fills it with asterisks if too long.
-void fit(std::span<const char> text, std::span<char> field)
-{
-    if (text.size() > field.size()) {
-        fill_asterisks(field);
-        return;
-    }
-    const std::size_t blanks = field.size() - text.size();
-    std::fill_n(field.begin(), blanks, ' ');
-    std::copy(text.begin(), text.end(), field.begin() + static_cast<std::ptrdiff_t>(blanks));
 }
 
 constexpr std::array<u128, 39> POWERS_OF_TEN_128 = [] {
@@ -64,6 +39,16 @@ int bit_length(u128 n)
         ++bits;
     }
     return bits;
+}
+
+// Decimal digits of n, at least one.
+std::size_t digit_count(std::uint64_t n)
+{
+    std::size_t count = 1;
+    while (count < POWERS_OF_TEN_64.size() && n >= POWERS_OF_TEN_64[count]) {
+        ++count;
+    }
+    return count;
 }
 
 // "00" to "99", two characters each.
@@ -96,17 +81,26 @@ constexpr std::array<Extended, MAX_EXACT_POWER + 1> EXACT_POWERS_OF_TEN = [] {
 
 void write_integer_field(std::int32_t value, std::span<char> field)
 {
-    std::array<char, 11> text{};
     const bool negative = value < 0;
     // The magnitude as unsigned, so that -2147483648 gives its ten digits.
-    const std::uint32_t magnitude =
+    std::uint32_t magnitude =
         negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    std::size_t length = decimal_digits(magnitude, text);
-    if (negative) {
-        text[text.size() - 1 - length] = '-';
-        ++length;
+    const std::size_t length = digit_count(magnitude) + (negative ? 1 : 0);
+    if (length > field.size()) {
+        fill_asterisks(field);
+        return;
     }
-    fit(std::span<const char>(text).last(length), field);
+    char* at = field.data() + field.size();
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) {
+        *--at = '-';
+    }
+    while (at != field.data()) {
+        *--at = ' ';
+    }
 }
 
 namespace fixed_field {
@@ -165,40 +159,50 @@ u128 round_half_up(const Extended& y, int power, int decimals)
 
 void format(std::uint64_t units, bool negative, int decimals, std::span<char> field)
 {
-    // Decimals, then the point, then the integer part, from the right; the
-    // integer part is "0" when r is below 1.
-    std::array<char, 24> text;
-    std::size_t at = text.size();
-    std::uint64_t rest = units;
-    int i = 0;
-    for (; i + 2 <= decimals; i += 2) {
-        const auto pair = static_cast<std::size_t>(rest % 100) * 2;
-        text[--at] = DIGIT_PAIRS[pair + 1];
-        text[--at] = DIGIT_PAIRS[pair];
-        rest /= 100;
-    }
-    for (; i < decimals; ++i) {
-        text[--at] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
-    text[--at] = '.';
-    const std::size_t without_integer = text.size() - at;
-    do {
-        text[--at] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    const bool integer_zero = units < POWERS_OF_TEN_64[static_cast<std::size_t>(decimals)];
+    // The text: the integer part ("0" when r is below 1), the point and
+    // the decimals, with a minus sign for a negative r. Its length is known
+    // first, so that it is written straight into the field from the right.
+    const auto d = static_cast<std::size_t>(decimals);
+    const std::size_t digits = std::max(digit_count(units), d + 1);
+    const bool integer_zero = units < POWERS_OF_TEN_64[d];
     // r == 0 is "0." and zeros, without a sign whatever the sign of x.
     const bool minus = negative && units != 0;
-    std::size_t length = text.size() - at + (minus ? 1 : 0);
+    std::size_t length = digits + 1 + (minus ? 1 : 0);
+    bool drop_zero = false;
     if (length > field.size() && integer_zero) {
-        ++at; // drop the "0" before the point
-        length = without_integer + (minus ? 1 : 0);
+        drop_zero = true; // the "0" before the point goes first
+        --length;
+    }
+    if (length > field.size()) {
+        fill_asterisks(field);
+        return;
+    }
+    char* at = field.data() + field.size();
+    std::uint64_t rest = units;
+    std::size_t i = 0;
+    for (; i + 2 <= d; i += 2) {
+        const auto pair = static_cast<std::size_t>(rest % 100) * 2;
+        *--at = DIGIT_PAIRS[pair + 1];
+        *--at = DIGIT_PAIRS[pair];
+        rest /= 100;
+    }
+    for (; i < d; ++i) {
+        *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    *--at = '.';
+    if (!drop_zero) {
+        do {
+            *--at = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
     }
     if (minus) {
-        text[--at] = '-';
+        *--at = '-';
     }
-    fit(std::span<const char>(text).last(length), field);
+    while (at != field.data()) {
+        *--at = ' ';
+    }
 }
 
 } // namespace fixed_field
