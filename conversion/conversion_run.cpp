@@ -7,26 +7,6 @@
 namespace crd2f01 {
 namespace {
 
-using namespace fields;
-
-// Columns 17, 37, 57 and 65, one character each.
-constexpr std::array MARKER_LIST = {
-    skip(16), text(), skip(19), text(), skip(19), text(), skip(7), text(),
-};
-constexpr std::array COORDINATE_LIST = {
-    group(3, 1),
-    exponent(20, 10),
-    integer(5),
-};
-// Five text fields as wide as their variables; the one variable of 5
-// characters ends the read at the second field.
-constexpr std::array HEADER_LIST = {
-    text(), text(), text(), text(), text(),
-};
-constexpr std::array ATOMIC_NUMBER_LIST = {
-    skip(5), integer(3), group(7, 2), skip(7), integer(3),
-};
-
 constexpr int HEADER_RECORDS = 4;
 
 Failure say(RecordChannel& channel, std::string_view message)

@@ -23,6 +23,7 @@
 #include "conversion/atom_table.hpp"
 #include "records/record_channel.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -35,6 +36,28 @@ inline constexpr std::string_view RESULT_FILE_NAME = "F01.F05";
 inline constexpr std::string_view READ_ERROR_MESSAGE = "*** Read Error ***\r\n";
 inline constexpr std::string_view DATA_NOT_FOUND_MESSAGE = "*** Data Not Found ***\r\n";
 inline constexpr std::string_view TOO_MANY_ATOMS_MESSAGE = "*** Too Many Atoms ***\r\n";
+
+// The field lists of the source's records.
+// Columns 17, 37, 57 and 65, one character each: the marker test.
+inline constexpr std::array MARKER_LIST = {
+    fields::skip(16), fields::text(), fields::skip(19), fields::text(),
+    fields::skip(19), fields::text(), fields::skip(7),  fields::text(),
+};
+// x, y, z in bohr (10 implied decimals) and NEQ.
+inline constexpr std::array COORDINATE_LIST = {
+    fields::group(3, 1),
+    fields::exponent(20, 10),
+    fields::integer(5),
+};
+// Five text fields as wide as their variables; the one variable of 5
+// characters ends the read at the second field.
+inline constexpr std::array HEADER_LIST = {
+    fields::text(), fields::text(), fields::text(), fields::text(), fields::text(),
+};
+// Eight atomic numbers in columns 6-8, 16-18, ..., 76-78.
+inline constexpr std::array ATOMIC_NUMBER_LIST = {
+    fields::skip(5), fields::integer(3), fields::group(7, 2), fields::skip(7), fields::integer(3),
+};
 
 struct Marker {
     char column_17 = 'D';

@@ -1,6 +1,8 @@
 // Record framing with the program's four field lists, and the field writer,
 // on arbitrary bytes: no crash, no sanitizer finding, every record within
 // its length.
+#include "conversion/conversion_run.hpp"
+#include "conversion/result_file.hpp"
 #include "records/field_reader.hpp"
 #include "records/field_writer.hpp"
 #include "records/record_framing.hpp"
@@ -15,7 +17,6 @@
 namespace {
 
 using namespace crd2f01;
-using namespace crd2f01::fields;
 
 class Bytes final : public BlockSource {
 public:
@@ -37,12 +38,6 @@ private:
     std::size_t block_;
     std::size_t at_ = 0;
 };
-
-constexpr std::array MARKER = {skip(16), text(), skip(19), text(), skip(19), text(), skip(7), text()};
-constexpr std::array COORDINATES = {group(3, 1), exponent(20, 10), integer(5)};
-constexpr std::array HEADER = {text(), text(), text(), text(), text()};
-constexpr std::array ATOMIC_NUMBERS = {skip(5), integer(3), group(7, 2), skip(7), integer(3)};
-constexpr std::array ROW = {skip(2), integer(3), skip(1), integer(4), group(3, 1), fixed_point(10, 5)};
 
 } // namespace
 
@@ -68,27 +63,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::array marker_targets = {ReadTarget::text({&marks[0], 1}), ReadTarget::text({&marks[1], 1}),
                                            ReadTarget::text({&marks[2], 1}),
                                            ReadTarget::text({&marks[3], 1})};
-        read_fields(padded, MARKER, marker_targets);
+        read_fields(padded, MARKER_LIST, marker_targets);
         double x = 0, y = 0, z = 0;
         std::int32_t neq = 0;
         const std::array coordinate_targets = {ReadTarget::real(x), ReadTarget::real(y), ReadTarget::real(z),
                                                ReadTarget::integer(neq)};
-        const FailureCode coordinates = read_fields(padded, COORDINATES, coordinate_targets);
+        const FailureCode coordinates = read_fields(padded, COORDINATE_LIST, coordinate_targets);
         std::array<char, 5> header{};
         const std::array header_target = {ReadTarget::text(header)};
-        read_fields(padded, HEADER, header_target);
+        read_fields(padded, HEADER_LIST, header_target);
         std::array<std::int32_t, 8> numbers{};
         std::array<ReadTarget, 8> number_targets = {
             ReadTarget::integer(numbers[0]), ReadTarget::integer(numbers[1]), ReadTarget::integer(numbers[2]),
             ReadTarget::integer(numbers[3]), ReadTarget::integer(numbers[4]), ReadTarget::integer(numbers[5]),
             ReadTarget::integer(numbers[6]), ReadTarget::integer(numbers[7])};
-        read_fields(padded, ATOMIC_NUMBERS, number_targets);
+        read_fields(padded, ATOMIC_NUMBER_LIST, number_targets);
         // Whatever was read, the row it gives is always 40 characters.
         if (coordinates == FailureCode::none) {
             std::array<char, RECORD_WITH_TERMINATOR> out{};
             const std::array values = {WriteValue::of(numbers[0]), WriteValue::of(neq),
                                        WriteValue::of(x * 0.5), WriteValue::of(y), WriteValue::of(z)};
-            if (build_record(ROW, values, out).length != 42) {
+            if (build_record(ATOM_ROW_FIELDS, values, out).length != 42) {
                 std::abort();
             }
         }

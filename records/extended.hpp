@@ -17,6 +17,14 @@ namespace crd2f01 {
 // GCC and clang (MinGW included) provide 128-bit integers on every 64-bit target.
 __extension__ typedef unsigned __int128 u128;
 
+// The number of significant bits of n: 0 for 0.
+constexpr int bit_length(u128 n)
+{
+    const auto high = static_cast<std::uint64_t>(n >> 64);
+    const auto low = static_cast<std::uint64_t>(n);
+    return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+}
+
 class Extended {
 public:
     // +0.0.
@@ -79,15 +87,13 @@ private:
     static constexpr Extended round_to_significand(bool negative, u128 m, std::int32_t lsb_exponent,
                                                    bool sticky)
     {
-        const auto high = static_cast<std::uint64_t>(m >> 64);
-        const auto low = static_cast<std::uint64_t>(m);
-        const int bits = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+        const int bits = bit_length(m);
         if (bits == 0) {
             return Extended{};
         }
         if (bits <= 64) {
             assert(!sticky);
-            return Extended{negative, low << (64 - bits), lsb_exponent + bits - 1};
+            return Extended{negative, static_cast<std::uint64_t>(m) << (64 - bits), lsb_exponent + bits - 1};
         }
         const int shift = bits - 64;
         u128 kept = m >> shift;

@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstddef>
-#include <cstring>
 
 namespace crd2f01 {
 namespace {
@@ -113,69 +112,6 @@ const char* take_digits(const char* p, const char* end)
     return p;
 }
 
-// Eight digit characters as their value, or -1 when one of them is not a
-// digit: the SWAR method of fast_float, for little-endian machines.
-inline std::int64_t eight_digits(const char* p)
-{
-    std::uint64_t chunk = 0;
-    std::memcpy(&chunk, p, 8);
-    if (((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
-        0x3333333333333333) {
-        return -1;
-    }
-    chunk -= 0x3030303030303030;
-    chunk = (chunk * 10) + (chunk >> 8);
-    chunk = (((chunk & 0x000000FF000000FF) * 0x000F424000000064) +
-             (((chunk >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
-            32;
-    return static_cast<std::int64_t>(chunk);
-}
-
-// The value of a part that holds digits only, or -1 when it holds a blank.
-inline std::int64_t plain_digits(std::string_view part)
-{
-    std::uint64_t value = 0;
-    std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= part.size(); i += 8) {
-            const std::int64_t eight = eight_digits(part.data() + i);
-            if (eight < 0) {
-                return -1;
-            }
-            value = value * 100000000 + static_cast<std::uint64_t>(eight);
-        }
-    }
-    for (; i < part.size(); ++i) {
-        const auto digit = static_cast<unsigned char>(part[i] - '0');
-        if (digit > 9) {
-            return -1;
-        }
-        value = value * 10 + digit;
-    }
-    return static_cast<std::int64_t>(value);
-}
-
-constexpr std::uint64_t POWERS_OF_TEN[] = {1,
-                                           10,
-                                           100,
-                                           1000,
-                                           10000,
-                                           100000,
-                                           1000000,
-                                           10000000,
-                                           100000000,
-                                           1000000000,
-                                           10000000000,
-                                           100000000000,
-                                           1000000000000,
-                                           10000000000000,
-                                           100000000000000,
-                                           1000000000000000,
-                                           10000000000000000,
-                                           100000000000000000,
-                                           1000000000000000000,
-                                           10000000000000000000u};
-
 } // namespace
 
 Decimal strip_trailing_zeros(std::uint64_t significand, std::int64_t power)
@@ -245,24 +181,9 @@ Scan scan(std::string_view field)
 
 Decimal digits(const Scan& scanned, int decimals)
 {
-    const std::string_view integer = scanned.integer;
-    const std::string_view fraction = scanned.fraction;
-    // Without blanks and with 19 digits at most, the digit string is N
-    // itself: nothing is dropped, and leading zeros add nothing.
-    if (integer.size() + fraction.size() <= KEPT_DIGITS) {
-        const std::int64_t high = plain_digits(integer);
-        const std::int64_t low = high < 0 ? -1 : plain_digits(fraction);
-        if (low >= 0) {
-            const std::uint64_t n = static_cast<std::uint64_t>(high) * POWERS_OF_TEN[fraction.size()] +
-                                    static_cast<std::uint64_t>(low);
-            const std::int64_t power =
-                std::int64_t{scanned.exponent} -
-                (scanned.has_point ? static_cast<std::int64_t>(fraction.size()) : std::int64_t{decimals});
-            return strip_trailing_zeros(n, power);
-        }
-    }
-    // The general case: the first 19 significant digits are kept and the
-    // rest dropped without rounding, as if they were zeros.
+    // The first 19 significant digits are kept and the rest dropped
+    // without rounding, as if they were zeros. (Fields in the plain layout
+    // never come here: read_plain takes them in one pass.)
     std::uint64_t significand = 0;
     int kept = 0;
     std::int64_t dropped = 0;
@@ -281,8 +202,8 @@ Decimal digits(const Scan& scanned, int decimals)
             }
         }
     };
-    take(integer, false);
-    take(fraction, true);
+    take(scanned.integer, false);
+    take(scanned.fraction, true);
     // The power of ten of the last kept digit.
     const std::int64_t power = std::int64_t{scanned.exponent} -
                                (scanned.has_point ? fraction_digits : std::int64_t{decimals}) + dropped;

@@ -32,15 +32,6 @@ constexpr std::array<std::uint64_t, 20> POWERS_OF_TEN_64 = [] {
     return p;
 }();
 
-int bit_length(u128 n)
-{
-    int bits = 0;
-    for (; n != 0; n >>= 1) {
-        ++bits;
-    }
-    return bits;
-}
-
 // Decimal digits of n, at least one.
 std::size_t digit_count(std::uint64_t n)
 {

@@ -138,6 +138,20 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
     return true;
 }
 
+// One read or write call, made again when a signal interrupted it before
+// it moved anything.
+template <class Call> Transfer transfer(Call call)
+{
+    ssize_t n = 0;
+    do {
+        n = call();
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        return {0, from_errno(errno)};
+    }
+    return {static_cast<std::size_t>(n), SystemError::none};
+}
+
 extern "C" void on_interrupt(int)
 {
     interrupt_flag = 1;
@@ -178,26 +192,12 @@ bool is_regular_file(FileHandle file)
 
 Transfer read(FileHandle file, std::span<char> into)
 {
-    ssize_t n = 0;
-    do {
-        n = ::read(descriptor(file), into.data(), into.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        return {0, from_errno(errno)};
-    }
-    return {static_cast<std::size_t>(n), SystemError::none};
+    return transfer([&] { return ::read(descriptor(file), into.data(), into.size()); });
 }
 
 Transfer write(FileHandle file, std::span<const char> bytes)
 {
-    ssize_t n = 0;
-    do {
-        n = ::write(descriptor(file), bytes.data(), bytes.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        return {0, from_errno(errno)};
-    }
-    return {static_cast<std::size_t>(n), SystemError::none};
+    return transfer([&] { return ::write(descriptor(file), bytes.data(), bytes.size()); });
 }
 
 SystemError seek_to_start(FileHandle file)

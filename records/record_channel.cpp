@@ -21,6 +21,25 @@ std::string_view trim_blanks(std::string_view name)
     return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
+// Appends bytes to a buffer that holds `pending` bytes, writing it out with
+// flush() each time it is full.
+template <class Flush>
+Failure append_buffered(Buffer& buffer, std::size_t& pending, std::span<const char> bytes, Flush flush)
+{
+    while (!bytes.empty()) {
+        const std::size_t count = std::min(buffer.size() - pending, bytes.size());
+        std::memcpy(buffer.data() + pending, bytes.data(), count);
+        pending += count;
+        bytes = bytes.subspan(count);
+        if (pending == buffer.size()) {
+            if (const Failure failure = flush()) {
+                return failure;
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 // ---- RecordFile ------------------------------------------------------------
@@ -62,7 +81,6 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     }
     std::memcpy(file.name_.data(), resolved.data(), resolved.size());
     file.name_.data()[resolved.size()] = '\0';
-    file.name_length_ = resolved.size();
     const char* path = file.name_.data();
 
     const os::Existence existence = os::file_exists(path);
@@ -205,17 +223,9 @@ Failure RecordChannel::write_record(RecordFile& file, std::span<const char> reco
             }
         }
     }
-    while (!record.empty()) {
-        const std::size_t room = file.block_.size() - file.pending_;
-        const std::size_t count = std::min(room, record.size());
-        std::memcpy(file.block_.data() + file.pending_, record.data(), count);
-        file.pending_ += count;
-        record = record.subspan(count);
-        if (file.pending_ == file.block_.size()) {
-            if (const Failure failure = write_out(file)) {
-                return finish(failure);
-            }
-        }
+    if (const Failure failure =
+            append_buffered(file.block_, file.pending_, record, [&] { return write_out(file); })) {
+        return finish(failure);
     }
     // The first record goes out at once; the rest wait for a full buffer.
     return finish(first ? write_out(file) : Failure{});
@@ -262,18 +272,8 @@ Failure RecordChannel::write_console(std::span<const char> record)
         const SystemError error = os::write_stdout(record);
         return finish(error == SystemError::none ? Failure{} : system_failure(error));
     }
-    while (!record.empty()) {
-        const std::size_t count = std::min(console_buffer_.size() - console_pending_, record.size());
-        std::memcpy(console_buffer_.data() + console_pending_, record.data(), count);
-        console_pending_ += count;
-        record = record.subspan(count);
-        if (console_pending_ == console_buffer_.size()) {
-            if (const Failure failure = write_out_console()) {
-                return finish(failure);
-            }
-        }
-    }
-    return finish(Failure{});
+    return finish(
+        append_buffered(console_buffer_, console_pending_, record, [&] { return write_out_console(); }));
 }
 
 // ---- the end of the run ----------------------------------------------------

@@ -56,10 +56,6 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
     ~RecordFile();
 
-    std::string_view name() const { return {name_.data(), name_length_}; }
-    bool read_only() const { return read_only_; }
-    std::size_t buffer_size() const { return block_.size(); }
-
     // Reading state. The next record number rises by 1 before each attempt
     // to read a record. The end-of-file position is 0 until end of file is
     // first met, then the number of the attempt that met it; a rewind keeps
@@ -80,7 +76,6 @@ private:
     };
 
     Buffer name_;
-    std::size_t name_length_ = 0;
     Buffer record_; // RECORD_WITH_TERMINATOR bytes, shared by reading and writing
     Buffer block_;
     Source source_;
