@@ -118,7 +118,8 @@ TEST(Property, HostileSourcesNeverCrashOrCorrupt)
                     problem = "killed by signal " + std::to_string(run.signal);
                 } else if ((run.exit_code == 0) != run.out.empty() ||
                            (run.exit_code != 0 && run.exit_code != 1)) {
-                    problem = "exit " + std::to_string(run.exit_code) + " with output \"" + run.out + "\"";
+                    problem = "exit " + std::to_string(run.exit_code) + " with output \"" + run.out + "\"" +
+                              (run.err.empty() ? "" : " and standard error \"" + run.err + "\"");
                 } else if (run.out.find("*ERR*") != std::string::npos && left != OLDER) {
                     problem = "a report, but F01.F05 changed";
                 } else if (left != OLDER && !whole_result(left)) {

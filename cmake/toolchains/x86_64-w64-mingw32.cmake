@@ -9,5 +9,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../wine-run)
 set(CRD2F01_TARGET_NAME windows)
+# Should wine still fail to start a program (it could not map its fixed
+# addresses), it says so only on its "err" channel for memory, which the
+# end-to-end tests keep open to tell that failure from the program's own.
+set(CRD2F01_EMULATOR_ENVIRONMENT "WINEDEBUG=-all,err+virtual")

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <pty.h>
 #include <sstream>
 #include <stdexcept>
@@ -85,21 +87,71 @@ std::vector<std::string> build_environment(const RunOptions& options)
     return clean;
 }
 
-std::string drain(int fd)
+// Appends what fd has ready; false at its end (or EIO when a terminal's
+// other side closed).
+bool read_some(int fd, std::string& into)
 {
-    std::string out;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+        into.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+// Appends all that the non-blocking fd holds now.
+void read_ready(int fd, std::string& into)
+{
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            out.append(buffer, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break; // end, or EIO when a terminal's other side closed
+            into.append(buffer, static_cast<std::size_t>(n));
+        } else if (!(n < 0 && errno == EINTR)) {
+            return;
         }
     }
-    return out;
+}
+
+// Collects the child: standard output (when out_fd >= 0) to its end and
+// standard error alongside, so that neither pipe can fill and stop it,
+// then the exit status. Standard error is not read to its end, since a
+// daemon the child starts (wineserver) may keep it open for long after.
+int collect(pid_t pid, int out_fd, std::string& out, int err_fd, std::string& err)
+{
+    ::fcntl(err_fd, F_SETFL, ::fcntl(err_fd, F_GETFL) | O_NONBLOCK);
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    int status = 0;
+    for (;;) {
+        if (fds[0].fd < 0) {
+            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == pid || (ended < 0 && errno != EINTR)) {
+                if (fds[1].fd >= 0) {
+                    read_ready(err_fd, err);
+                }
+                return status;
+            }
+        }
+        if (::poll(fds, 2, fds[0].fd < 0 ? 5 : -1) < 0) {
+            continue; // EINTR
+        }
+        if (fds[0].fd >= 0 && fds[0].revents != 0 && !read_some(out_fd, out)) {
+            fds[0].fd = -1;
+        }
+        if (fds[1].fd >= 0 && fds[1].revents != 0 && !read_some(err_fd, err)) {
+            fds[1].fd = -1;
+        }
+    }
+}
+
+// An emulator that fails before the program starts (wine cannot always
+// map its fixed addresses beside a randomised layout) exits non-zero
+// having said so on standard error and written nothing else. crd2f01
+// itself never writes to standard error and never exits 1 silently.
+bool emulator_failed_to_start(const ProgramRun& run)
+{
+    return on_emulator() && run.signal == 0 && run.exit_code != 0 && run.out.empty() && !run.err.empty();
 }
 
 } // namespace
@@ -140,6 +192,11 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
     } else {
         write_end = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
+    int error_fds[2];
+    if (::pipe2(error_fds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    error_end_ = error_fds[0];
 
     // Everything the child needs is made before the fork: between fork and
     // exec a child of a threaded process may not allocate.
@@ -162,6 +219,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(write_end, STDOUT_FILENO);
+        ::dup2(error_fds[1], STDERR_FILENO);
         // Nothing the test runner holds open may reach the program: the
         // descriptor-limit tests count on descriptors 0 to 2 alone.
         ::close_range(3, ~0U, 0);
@@ -171,6 +229,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         ::_exit(127);
     }
     ::close(write_end);
+    ::close(error_fds[1]);
 }
 
 StartedProgram::~StartedProgram()
@@ -190,13 +249,12 @@ ProgramRun StartedProgram::wait()
 {
     collected_ = true;
     ProgramRun run;
-    if (read_end_ >= 0) {
-        run.out = drain(read_end_);
-        ::close(read_end_);
-        read_end_ = -1;
-    }
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    const int status = collect(pid_, read_end_, run.out, error_end_, run.err);
+    for (int* fd : {&read_end_, &error_end_}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
     if (stdout_kind_ == Stdout::file) {
         run.out = read_file(out_file_);
@@ -207,13 +265,24 @@ ProgramRun StartedProgram::wait()
     } else if (WIFSIGNALED(status)) {
         run.signal = WTERMSIG(status);
     }
+    // What a wrapper (valgrind, strace, an emulator) says stays in the log.
+    std::fputs(run.err.c_str(), stderr);
     return run;
 }
 
 ProgramRun run_program(const std::filesystem::path& directory, const RunOptions& options)
 {
-    StartedProgram program(directory, options);
-    return program.wait();
+    // The emulator's failure comes before the program touches the
+    // directory, so running once more sees the same files.
+    constexpr int ATTEMPTS = 3;
+    for (int attempt = 1;; ++attempt) {
+        StartedProgram program(directory, options);
+        ProgramRun run = program.wait();
+        if (attempt == ATTEMPTS || !emulator_failed_to_start(run)) {
+            return run;
+        }
+        std::fprintf(stderr, "the emulator failed to start the program; running it again\n");
+    }
 }
 
 } // namespace crd2f01::testing

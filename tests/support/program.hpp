@@ -11,6 +11,7 @@ namespace crd2f01::testing {
 
 struct ProgramRun {
     std::string out;    // everything written to standard output
+    std::string err;    // standard error: crd2f01 writes none, an emulator or wrapper may
     int exit_code = -1; // -1 when killed by a signal
     int signal = 0;     // the signal that ended it, or 0
 };
@@ -49,6 +50,7 @@ public:
 private:
     int pid_ = -1;
     int read_end_ = -1;
+    int error_end_ = -1; // the reading end of the child's standard error
     Stdout stdout_kind_;
     std::filesystem::path out_file_;
     bool collected_ = false;
