@@ -39,25 +39,39 @@ inline constexpr std::string_view TOO_MANY_ATOMS_MESSAGE = "*** Too Many Atoms *
 
 // The field lists of the source's records.
 // Columns 17, 37, 57 and 65, one character each: the marker test.
-inline constexpr std::array MARKER_LIST = {
-    fields::skip(16), fields::text(), fields::skip(19), fields::text(),
-    fields::skip(19), fields::text(), fields::skip(7),  fields::text(),
-};
+inline constexpr FieldLayout MARKER_LIST{std::array{
+    fields::skip(16),
+    fields::text(),
+    fields::skip(19),
+    fields::text(),
+    fields::skip(19),
+    fields::text(),
+    fields::skip(7),
+    fields::text(),
+}};
 // x, y, z in bohr (10 implied decimals) and NEQ.
-inline constexpr std::array COORDINATE_LIST = {
+inline constexpr FieldLayout COORDINATE_LIST{std::array{
     fields::group(3, 1),
     fields::exponent(20, 10),
     fields::integer(5),
-};
+}};
 // Five text fields as wide as their variables; the one variable of 5
 // characters ends the read at the second field.
-inline constexpr std::array HEADER_LIST = {
-    fields::text(), fields::text(), fields::text(), fields::text(), fields::text(),
-};
+inline constexpr FieldLayout HEADER_LIST{std::array{
+    fields::text(),
+    fields::text(),
+    fields::text(),
+    fields::text(),
+    fields::text(),
+}};
 // Eight atomic numbers in columns 6-8, 16-18, ..., 76-78.
-inline constexpr std::array ATOMIC_NUMBER_LIST = {
-    fields::skip(5), fields::integer(3), fields::group(7, 2), fields::skip(7), fields::integer(3),
-};
+inline constexpr FieldLayout ATOMIC_NUMBER_LIST{std::array{
+    fields::skip(5),
+    fields::integer(3),
+    fields::group(7, 2),
+    fields::skip(7),
+    fields::integer(3),
+}};
 
 struct Marker {
     char column_17 = 'D';

@@ -20,8 +20,8 @@ constexpr std::array<std::string_view, 4> OPTION_LINES = {
 
 Failure write_literal(RecordChannel& channel, RecordFile& result, std::string_view text)
 {
-    const std::array list = {literal(text)};
-    return channel.write_fields(result, list, {});
+    const FieldLayout layout{std::array{literal(text)}};
+    return channel.write_fields(result, layout, {});
 }
 
 } // namespace

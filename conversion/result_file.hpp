@@ -26,10 +26,14 @@ namespace crd2f01 {
 
 // An atom row: skip 2, atomic number in 3 columns, skip 1, NEQ in 4, then
 // x, y and z, each 10 columns with 5 decimals.
-inline constexpr std::array ATOM_ROW_FIELDS = {
-    fields::skip(2),    fields::integer(3),  fields::skip(1),
-    fields::integer(4), fields::group(3, 1), fields::fixed_point(10, 5),
-};
+inline constexpr FieldLayout ATOM_ROW_FIELDS{std::array{
+    fields::skip(2),
+    fields::integer(3),
+    fields::skip(1),
+    fields::integer(4),
+    fields::group(3, 1),
+    fields::fixed_point(10, 5),
+}};
 
 // Writes the whole result file; the first failure ends the writing.
 Failure write_result_file(RecordChannel& channel, RecordFile& result, const AtomTable& table);

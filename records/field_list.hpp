@@ -6,8 +6,10 @@
 // read or write starts a new record.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -73,28 +75,59 @@ constexpr bool is_data_field(FieldKind kind)
            kind == FieldKind::fixed_point;
 }
 
-// Calls visit(item) for every item in order, groups expanded, while visit
-// returns true. Returns false when a visit stopped the work.
-template <class Visit> bool walk_field_list(FieldList list, Visit&& visit)
-{
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const FieldItem& item = list[i];
-        if (item.kind != FieldKind::group) {
-            if (!visit(item)) {
-                return false;
-            }
-            continue;
-        }
-        const auto span = static_cast<std::size_t>(item.width);
-        const FieldList body = list.subspan(i + 1, span);
-        for (int n = 0; n < item.count; ++n) {
-            if (!walk_field_list(body, visit)) {
-                return false;
-            }
-        }
-        i += span;
+// One field of a laid-out list: a data field or a literal, with the
+// columns that skips pass over before it.
+struct LaidOutField {
+    FieldKind kind = FieldKind::literal; // never skip or group
+    std::int32_t advance = 0;            // columns skipped before the field
+    std::int16_t width = 0;
+    std::int16_t decimals = 0;
+    std::string_view literal;
+};
+
+// A field list as the reader and the writer work it: groups expanded and
+// every skip folded into the field after it. Skips after the last field
+// are dropped, since they neither read nor lengthen a record. Lists that
+// are constants are laid out by the compiler.
+class FieldLayout {
+public:
+    static constexpr std::size_t CAPACITY = 48;
+
+    explicit constexpr FieldLayout(FieldList list) { expand(list); }
+    template <std::size_t N>
+    explicit constexpr FieldLayout(const std::array<FieldItem, N>& list) : FieldLayout(FieldList(list))
+    {
     }
-    return true;
-}
+
+    constexpr std::span<const LaidOutField> fields() const { return {fields_.data(), count_}; }
+
+private:
+    constexpr void expand(FieldList list)
+    {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const FieldItem& item = list[i];
+            if (item.kind == FieldKind::skip) {
+                pending_skip_ += item.count;
+            } else if (item.kind == FieldKind::group) {
+                const FieldList body = list.subspan(i + 1, static_cast<std::size_t>(item.width));
+                for (int n = 0; n < item.count; ++n) {
+                    expand(body);
+                }
+                i += body.size();
+            } else {
+                if (count_ == CAPACITY) {
+                    too_many_fields(); // not a constant expression: a compile error for constants
+                }
+                fields_[count_++] = {item.kind, pending_skip_, item.width, item.decimals, item.literal};
+                pending_skip_ = 0;
+            }
+        }
+    }
+    static void too_many_fields() { std::abort(); }
+
+    std::array<LaidOutField, CAPACITY> fields_{};
+    std::size_t count_ = 0;
+    std::int32_t pending_skip_ = 0;
+};
 
 } // namespace crd2f01

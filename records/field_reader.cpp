@@ -27,83 +27,64 @@ std::string_view field_at(std::string_view record, std::size_t column, std::size
 
 } // namespace
 
-FailureCode read_fields(std::string_view record, FieldList list, std::span<const ReadTarget> targets)
+FailureCode read_fields(std::string_view record, const FieldLayout& layout,
+                        std::span<const ReadTarget> targets)
 {
     assert(record.size() <= RECORD_LENGTH);
     std::array<char, RECORD_LENGTH> scratch;
     std::size_t column = 0;
     std::size_t next = 0;
-    FailureCode failure = FailureCode::none;
-    auto fits = [&](std::size_t width) {
-        if (column + width > RECORD_LENGTH) {
-            failure = FailureCode::io27_past_end_of_record;
-            return false;
-        }
-        return true;
-    };
-    walk_field_list(list, [&](const FieldItem& item) {
-        if (item.kind == FieldKind::skip) {
-            column += static_cast<std::size_t>(item.count);
-            return true;
-        }
-        assert(is_data_field(item.kind) && item.kind != FieldKind::fixed_point);
+    for (const LaidOutField& field : layout.fields()) {
+        assert(is_data_field(field.kind) && field.kind != FieldKind::fixed_point);
         if (next == targets.size()) {
-            return false; // no variable left: the read ends here
+            break; // no variable left: the read ends here
         }
+        column += static_cast<std::size_t>(field.advance);
         const ReadTarget& target = targets[next++];
-        const auto width = static_cast<std::size_t>(item.width);
-        switch (item.kind) {
+        std::size_t width = static_cast<std::size_t>(field.width);
+        std::size_t taken = width;
+        if (field.kind == FieldKind::text) {
+            // As wide as its variable when no width is given; the rightmost
+            // characters of a wider field, blanks after a narrower one.
+            const std::size_t length = target.chars().size();
+            width = width == 0 ? length : width;
+            taken = std::min(width, length);
+        }
+        if (column + width > RECORD_LENGTH) {
+            return FailureCode::io27_past_end_of_record;
+        }
+        column += width - taken;
+        const std::string_view text = field_at(record, column, taken, scratch);
+        column += taken;
+        switch (field.kind) {
         case FieldKind::text: {
             assert(target.kind() == ReadTarget::Kind::text);
             const std::span<char> chars = target.chars();
-            const std::size_t w = width == 0 ? chars.size() : width;
-            // The rightmost characters of a wide field; blanks after a
-            // narrow one.
-            const std::size_t taken = std::min(w, chars.size());
-            if (!fits(w)) {
-                return false;
-            }
-            column += w - taken;
-            const std::string_view value = field_at(record, column, taken, scratch);
-            std::copy(value.begin(), value.end(), chars.begin());
+            std::copy(text.begin(), text.end(), chars.begin());
             std::fill(chars.begin() + static_cast<std::ptrdiff_t>(taken), chars.end(), ' ');
-            column += taken;
-            return true;
+            break;
         }
         case FieldKind::integer: {
             assert(target.kind() == ReadTarget::Kind::integer);
-            if (!fits(width)) {
-                return false;
+            const IntegerField value = read_integer_field(text);
+            if (value.error != FieldError::none) {
+                return failure_code_of(value.error);
             }
-            const IntegerField field = read_integer_field(field_at(record, column, width, scratch));
-            if (field.error != FieldError::none) {
-                failure = failure_code_of(field.error);
-                return false;
-            }
-            target.integer_value() = field.value;
-            column += width;
-            return true;
+            target.integer_value() = value.value;
+            break;
         }
-        case FieldKind::exponent: {
-            assert(target.kind() == ReadTarget::Kind::real);
-            if (!fits(width)) {
-                return false;
+        default: {
+            assert(field.kind == FieldKind::exponent && target.kind() == ReadTarget::Kind::real);
+            const RealField value = read_exponent_field(text, field.decimals);
+            if (value.error != FieldError::none) {
+                return failure_code_of(value.error);
             }
-            const RealField field =
-                read_exponent_field(field_at(record, column, width, scratch), item.decimals);
-            if (field.error != FieldError::none) {
-                failure = failure_code_of(field.error);
-                return false;
-            }
-            target.real_value() = field.value;
-            column += width;
-            return true;
+            target.real_value() = value.value;
+            break;
         }
-        default:
-            return false;
         }
-    });
-    return failure;
+    }
+    return FailureCode::none;
 }
 
 } // namespace crd2f01

@@ -35,10 +35,12 @@ private:
     std::size_t length_;
 };
 
-// Works `list` over `record` (at most RECORD_LENGTH characters; the
-// columns after them up to RECORD_LENGTH read as blanks), assigning each variable as soon as its field
-// converts. On a failure the variables before the failing field keep their new values and the rest keep their
+// Works `layout` over `record` (at most RECORD_LENGTH characters; the
+// columns after them up to RECORD_LENGTH read as blanks), assigning each
+// variable as soon as its field converts. On a failure the variables
+// before the failing field keep their new values and the rest keep their
 // old ones; the failure's code is returned.
-FailureCode read_fields(std::string_view record, FieldList list, std::span<const ReadTarget> targets);
+FailureCode read_fields(std::string_view record, const FieldLayout& layout,
+                        std::span<const ReadTarget> targets);
 
 } // namespace crd2f01

@@ -34,6 +34,6 @@ struct BuiltRecord {
 };
 
 // Builds the record into `out` (RECORD_WITH_TERMINATOR bytes).
-BuiltRecord build_record(FieldList list, std::span<const WriteValue> values, std::span<char> out);
+BuiltRecord build_record(const FieldLayout& layout, std::span<const WriteValue> values, std::span<char> out);
 
 } // namespace crd2f01

@@ -139,7 +139,8 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
     return finish(error == SystemError::none ? Failure{} : system_failure(error));
 }
 
-ReadResult RecordChannel::read_once(RecordFile& file, FieldList list, std::span<const ReadTarget> targets)
+ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
+                                    std::span<const ReadTarget> targets)
 {
     const ReadResult end_of_file{READ_END_OF_FILE,
                                  Failure{FailureCode::io09_system_file_error, END_OF_FILE_TEXT}};
@@ -165,18 +166,18 @@ ReadResult RecordChannel::read_once(RecordFile& file, FieldList list, std::span<
     if (frame.outcome == ReadAhead::Outcome::error) {
         return {failure_number(FailureCode::io09_system_file_error), system_failure(frame.error)};
     }
-    const FailureCode code = read_fields(frame.record, list, targets);
+    const FailureCode code = read_fields(frame.record, layout, targets);
     if (code != FailureCode::none) {
         return {failure_number(code), Failure{code, {}}};
     }
     return {READ_OK, Failure{}};
 }
 
-ReadResult RecordChannel::read_record(RecordFile& file, FieldList list, std::span<const ReadTarget> targets,
-                                      StatusBranches branches)
+ReadResult RecordChannel::read_record(RecordFile& file, const FieldLayout& layout,
+                                      std::span<const ReadTarget> targets, StatusBranches branches)
 {
     os::clear_interrupt();
-    ReadResult result = read_once(file, list, targets);
+    ReadResult result = read_once(file, layout, targets);
     if (branches == StatusBranches::yes) {
         result.failure = Failure{};
     }
@@ -231,9 +232,10 @@ Failure RecordChannel::write_record(RecordFile& file, std::span<const char> reco
     return finish(first ? write_out(file) : Failure{});
 }
 
-Failure RecordChannel::write_fields(RecordFile& file, FieldList list, std::span<const WriteValue> values)
+Failure RecordChannel::write_fields(RecordFile& file, const FieldLayout& layout,
+                                    std::span<const WriteValue> values)
 {
-    const BuiltRecord built = build_record(list, values, file.record_.span());
+    const BuiltRecord built = build_record(layout, values, file.record_.span());
     if (built.failure != FailureCode::none) {
         return Failure{built.failure, {}};
     }

@@ -114,11 +114,11 @@ public:
     Failure rewind_record_file(RecordFile& file);
 
     // Reads one record and works the field list over it.
-    ReadResult read_record(RecordFile& file, FieldList list, std::span<const ReadTarget> targets,
+    ReadResult read_record(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
                            StatusBranches branches);
 
     // Builds one record from the field list and values and writes it.
-    Failure write_fields(RecordFile& file, FieldList list, std::span<const WriteValue> values);
+    Failure write_fields(RecordFile& file, const FieldLayout& layout, std::span<const WriteValue> values);
     // Writes one finished record, terminator included.
     Failure write_record(RecordFile& file, std::span<const char> record);
     // Writes one record, terminator included, to the console output.
@@ -136,7 +136,7 @@ private:
     enum class Connection : std::uint8_t { source_slot, result_slot, console };
 
     Failure finish(Failure failure);
-    ReadResult read_once(RecordFile& file, FieldList list, std::span<const ReadTarget> targets);
+    ReadResult read_once(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets);
     Failure write_out(RecordFile& file);
     Failure write_out_console();
     Failure close_file(RecordFile& file);

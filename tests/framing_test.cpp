@@ -122,7 +122,7 @@ protected:
     std::pair<int, std::string> read(RecordFile& file, StatusBranches branches = StatusBranches::yes)
     {
         std::array<char, 5> text{};
-        const std::array list = {fields::text()};
+        const FieldLayout list{std::array{fields::text()}};
         const std::array targets = {ReadTarget::text(text)};
         const ReadResult r = channel_.read_record(file, list, targets, branches);
         last_failure_ = r.failure;
@@ -169,7 +169,7 @@ TEST_F(ReadingState, WithoutStatusBranchesEndOfFileAndFailuresAreReportable)
 TEST_F(ReadingState, FieldsBeforeAFailureAreAssignedAndTheRestKeepTheirValues)
 {
     RecordFile& file = open("  1  2  x  4\n  5\n");
-    const std::array list = {fields::group(4, 1), fields::integer(3)};
+    const FieldLayout list{std::array{fields::group(4, 1), fields::integer(3)}};
     std::array<std::int32_t, 4> v = {-1, -1, -1, -1};
     const std::array targets = {ReadTarget::integer(v[0]), ReadTarget::integer(v[1]),
                                 ReadTarget::integer(v[2]), ReadTarget::integer(v[3])};
@@ -189,7 +189,7 @@ TEST_F(ReadingState, TextFieldsTakeTheRightmostCharactersOrArePadded)
     // A text field wider than its variable takes its rightmost characters.
     channel_.rewind_record_file(file);
     std::array<char, 2> text{};
-    const std::array list = {fields::text(5)};
+    const FieldLayout list{std::array{fields::text(5)}};
     const std::array targets = {ReadTarget::text(text)};
     channel_.read_record(file, list, targets, StatusBranches::yes);
     EXPECT_EQ(std::string(text.data(), 2), "DE");
@@ -198,7 +198,7 @@ TEST_F(ReadingState, TextFieldsTakeTheRightmostCharactersOrArePadded)
 TEST_F(ReadingState, AFieldEndingBeyondTheRecordLengthIsIO27)
 {
     RecordFile& file = open("1\n");
-    const std::array list = {fields::skip(1022), fields::integer(3)};
+    const FieldLayout list{std::array{fields::skip(1022), fields::integer(3)}};
     std::int32_t v = 0;
     const std::array targets = {ReadTarget::integer(v)};
     EXPECT_EQ(channel_.read_record(file, list, targets, StatusBranches::yes).status, 27);

@@ -45,11 +45,11 @@ TEST(AtomRow, RendersEveryColumn)
 TEST(AtomRow, SkipsNeverLengthenTheRecordAndLiteralsStayWhole)
 {
     std::array<char, RECORD_WITH_TERMINATOR> out{};
-    const std::array trailing_skip = {fields::literal("ab"), fields::skip(5)};
+    const FieldLayout trailing_skip{std::array{fields::literal("ab"), fields::skip(5)}};
     EXPECT_EQ(std::string(out.data(), build_record(trailing_skip, {}, out).length), "ab\r\n");
-    const std::array inner_skip = {fields::literal(" a"), fields::skip(3), fields::literal("b ")};
+    const FieldLayout inner_skip{std::array{fields::literal(" a"), fields::skip(3), fields::literal("b ")}};
     EXPECT_EQ(std::string(out.data(), build_record(inner_skip, {}, out).length), " a   b \r\n");
-    const std::array too_long = {fields::skip(1020), fields::literal("12345")};
+    const FieldLayout too_long{std::array{fields::skip(1020), fields::literal("12345")}};
     EXPECT_EQ(build_record(too_long, {}, out).failure, FailureCode::io27_past_end_of_record);
 }
 
