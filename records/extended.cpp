@@ -82,6 +82,17 @@ double Extended::to_double() const
     if (significand_ == 0) {
         return std::bit_cast<double>(sign);
     }
+    if (exponent_ >= -1022 && exponent_ < 1023) {
+        // A normal result, as nearly every one is: 11 bits go, ties to
+        // even; a carry out of the 53 kept bits moves the exponent up one,
+        // which the range test leaves room for.
+        std::uint64_t kept = significand_ >> 11;
+        const std::uint64_t rest = significand_ & 0x7FF;
+        kept += (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) ? 1 : 0;
+        const auto biased = static_cast<std::uint64_t>(exponent_ + 1023 + static_cast<int>(kept >> 53));
+        const std::uint64_t fraction = (kept >> (kept >> 53)) & ((std::uint64_t{1} << 52) - 1);
+        return std::bit_cast<double>(sign | (biased << 52) | fraction);
+    }
     // Number of low significand bits that a double cannot keep: 11 for a
     // normal result, more for a subnormal one (whose last place is 2^-1074).
     int shift = 11;

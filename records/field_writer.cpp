@@ -1,5 +1,6 @@
 #include "records/field_writer.hpp"
 
+#include "records/blanks.hpp"
 #include "records/number_write.hpp"
 #include "records/record_framing.hpp"
 
@@ -28,8 +29,7 @@ BuiltRecord build_record(const FieldLayout& layout, std::span<const WriteValue> 
             return {FailureCode::io27_past_end_of_record, 0};
         }
         if (column > written) {
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(written),
-                      out.begin() + static_cast<std::ptrdiff_t>(column), ' ');
+            fill_blanks(out.data() + written, column - written);
         }
         const std::span<char> place = out.subspan(column, width);
         column += width;

@@ -3,8 +3,10 @@
 #include "records/extended.hpp"
 #include "records/powers_of_ten.hpp"
 
+#include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace crd2f01 {
 namespace {
@@ -239,6 +241,114 @@ RealField scale_and_round(const Decimal& decimal, bool negative, bool letter_q)
 
 namespace {
 
+// ---- eight characters at a time ---------------------------------------------
+// The digit runs of a field are taken a word at a time: eight characters
+// loaded as one little-endian integer, tested and converted with a few
+// integer operations (the classic SWAR digit tricks).
+
+constexpr std::uint64_t repeated(std::uint8_t byte)
+{
+    return 0x0101010101010101ULL * byte;
+}
+
+std::uint64_t load_eight(const char* p)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    return word;
+}
+
+// How many of the word's characters, in text order, come before the first
+// one for which `mismatch` has its high bit set.
+int leading_matches(std::uint64_t mismatch)
+{
+    return mismatch == 0 ? 8 : std::countr_zero(mismatch) / 8;
+}
+
+// High bit set in every byte that is not `byte`.
+std::uint64_t bytes_other_than(std::uint64_t word, std::uint8_t byte)
+{
+    const std::uint64_t x = word ^ repeated(byte);
+    return (((x & repeated(0x7F)) + repeated(0x7F)) | x) & repeated(0x80);
+}
+
+// High bit set in every byte that is not a digit: x = byte ^ '0' is below
+// 10 exactly for '0' to '9'.
+std::uint64_t non_digits(std::uint64_t word)
+{
+    const std::uint64_t x = word ^ repeated('0');
+    return (((x & repeated(0x7F)) + repeated(0x76)) | x) & repeated(0x80);
+}
+
+// The value of eight digit characters, the first one the most significant.
+std::uint64_t eight_digits_value(std::uint64_t word)
+{
+    word -= repeated('0');
+    word = word * 10 + (word >> 8); // pairs
+    const std::uint64_t pairs_low = word & 0x000000FF000000FF;
+    const std::uint64_t pairs_high = (word >> 16) & 0x000000FF000000FF;
+    return (pairs_low * (100 + (1000000ULL << 32)) + pairs_high * (1 + (10000ULL << 32))) >> 32;
+}
+
+constexpr std::array<std::uint64_t, 9> SMALL_POWERS_OF_TEN = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+};
+
+// Appends the digits from p on to n and counts them; returns where they
+// end. n wraps when more than 19 digits come, which the caller refuses.
+const char* take_digit_run(const char* p, const char* end, std::uint64_t& n, int& count)
+{
+    // A run of one digit (the "0" of "0.123") is cheaper taken alone.
+    const auto is_digit_at = [&](const char* q) {
+        return q < end && static_cast<unsigned char>(*q - '0') < 10;
+    };
+    if (!is_digit_at(p)) {
+        return p;
+    }
+    if (!is_digit_at(p + 1)) {
+        n = n * 10 + static_cast<unsigned char>(*p - '0');
+        ++count;
+        return p + 1;
+    }
+    while (end - p >= 8) {
+        const std::uint64_t word = load_eight(p);
+        const int k = leading_matches(non_digits(word));
+        if (k == 0) {
+            return p;
+        }
+        // The k digits moved to the top, with '0's below them.
+        const std::uint64_t digits = k == 8 ? word : (word << (8 * (8 - k))) | (repeated('0') >> (8 * k));
+        n = n * SMALL_POWERS_OF_TEN[static_cast<std::size_t>(k)] + eight_digits_value(digits);
+        count += k;
+        p += k;
+        if (k < 8) {
+            return p;
+        }
+    }
+    for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++count) {
+        n = n * 10 + static_cast<unsigned char>(*p - '0');
+    }
+    return p;
+}
+
+const char* skip_blanks(const char* p, const char* end)
+{
+    while (end - p >= 8) {
+        const int k = leading_matches(bytes_other_than(load_eight(p), ' '));
+        p += k;
+        if (k < 8) {
+            return p;
+        }
+    }
+    while (p < end && *p == ' ') {
+        ++p;
+    }
+    return p;
+}
+
 // One pass over a field in the plain layout that real coordinates use:
 // leading blanks, a sign, digits with a point among them, an exponent
 // letter (or a bare sign) with a signed exponent, and nothing after it; 19
@@ -252,30 +362,38 @@ struct PlainField {
     exponent_field::Decimal decimal;
 };
 
+// Trailing zeros of the significand change the result only through a
+// power of ten that is inexact in the 64-bit significand: within
+// 10^-27..10^27 (5^27 < 2^64) N x 10^p and (N / 10^z) x 10^(p+z) are one
+// rounding of the same exact value. N has at most 19 digits, so z <= 19.
+constexpr std::int64_t MAX_EXACT_POWER_OF_TEN = 27;
+
+exponent_field::Decimal decimal_of(std::uint64_t n, std::int64_t power)
+{
+    if (n != 0 && power >= -MAX_EXACT_POWER_OF_TEN && power + KEPT_DIGITS <= MAX_EXACT_POWER_OF_TEN) {
+        return {n, power};
+    }
+    return exponent_field::strip_trailing_zeros(n, power);
+}
+
 PlainField read_plain(std::string_view field, int decimals)
 {
     PlainField result;
     const char* p = field.data();
     const char* const end = p + field.size();
-    while (p < end && *p == ' ') {
-        ++p;
-    }
+    p = skip_blanks(p, end);
     if (p < end && (*p == '+' || *p == '-')) {
         result.negative = *p == '-';
         ++p;
     }
     std::uint64_t n = 0;
     int digits = 0;
-    for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++digits) {
-        n = n * 10 + static_cast<unsigned char>(*p - '0');
-    }
+    p = take_digit_run(p, end, n, digits);
     bool has_point = false;
     int fraction = 0;
     if (p < end && *p == '.') {
         has_point = true;
-        for (++p; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++fraction) {
-            n = n * 10 + static_cast<unsigned char>(*p - '0');
-        }
+        p = take_digit_run(p + 1, end, n, fraction);
         digits += fraction;
     }
     if (digits == 0 || digits > KEPT_DIGITS) {
@@ -312,7 +430,7 @@ PlainField read_plain(std::string_view field, int decimals)
         exponent = exponent_negative ? -exponent : exponent;
     }
     result.plain = true;
-    result.decimal = exponent_field::strip_trailing_zeros(n, exponent - (has_point ? fraction : decimals));
+    result.decimal = decimal_of(n, exponent - (has_point ? fraction : decimals));
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "records/number_write.hpp"
 
+#include "records/blanks.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -32,14 +34,13 @@ constexpr std::array<std::uint64_t, 20> POWERS_OF_TEN_64 = [] {
     return p;
 }();
 
-// Decimal digits of n, at least one.
+// Decimal digits of n, at least one: log10 from the bit length
+// (1233 / 4096 just below log10 2), then one comparison.
 std::size_t digit_count(std::uint64_t n)
 {
-    std::size_t count = 1;
-    while (count < POWERS_OF_TEN_64.size() && n >= POWERS_OF_TEN_64[count]) {
-        ++count;
-    }
-    return count;
+    const std::uint64_t m = n | 1; // 0 has one digit, as 1 has
+    const auto guess = static_cast<std::size_t>(((64 - std::countl_zero(m)) * 1233) >> 12);
+    return guess + (m >= POWERS_OF_TEN_64[guess] ? 1 : 0);
 }
 
 // "00" to "99", two characters each.
@@ -81,6 +82,7 @@ void write_integer_field(std::int32_t value, std::span<char> field)
         fill_asterisks(field);
         return;
     }
+    fill_blanks(field.data(), field.size() - length);
     char* at = field.data() + field.size();
     do {
         *--at = static_cast<char>('0' + magnitude % 10);
@@ -88,9 +90,6 @@ void write_integer_field(std::int32_t value, std::span<char> field)
     } while (magnitude != 0);
     if (negative) {
         *--at = '-';
-    }
-    while (at != field.data()) {
-        *--at = ' ';
     }
 }
 
@@ -112,6 +111,16 @@ Extended scale(const Extended& m, int power)
         return m;
     }
     assert(power <= MAX_EXACT_POWER);
+    constexpr int SHORT_POWER = 4; // 5^4 < 2^10: a double's 53 bits times it fit 64
+    if (power <= SHORT_POWER && (m.significand() & 0x7FF) == 0) {
+        // The product is exact, so the rounding multiplication would give
+        // it unchanged: m = (S >> 11) x 2^(e-52) and 10^K = 5^K x 2^K.
+        const std::uint64_t five =
+            static_cast<std::uint64_t>(POWERS_OF_TEN_64[static_cast<std::size_t>(power)] >> power);
+        const Extended product = Extended::from_u64((m.significand() >> 11) * five);
+        return Extended::from_parts(m.negative(), product.significand(),
+                                    product.exponent() + m.exponent() - 52 + power);
+    }
     return m * EXACT_POWERS_OF_TEN[static_cast<std::size_t>(power)];
 }
 
@@ -168,6 +177,7 @@ void format(std::uint64_t units, bool negative, int decimals, std::span<char> fi
         fill_asterisks(field);
         return;
     }
+    fill_blanks(field.data(), field.size() - length);
     char* at = field.data() + field.size();
     std::uint64_t rest = units;
     std::size_t i = 0;
@@ -183,16 +193,17 @@ void format(std::uint64_t units, bool negative, int decimals, std::span<char> fi
     }
     *--at = '.';
     if (!drop_zero) {
-        do {
-            *--at = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
+        for (; rest >= 10; rest /= 100) {
+            const auto pair = static_cast<std::size_t>(rest % 100) * 2;
+            *--at = DIGIT_PAIRS[pair + 1];
+            *--at = DIGIT_PAIRS[pair];
+        }
+        if (rest != 0 || *at == '.') {
+            *--at = static_cast<char>('0' + rest); // the last digit, or the 0 of "0."
+        }
     }
     if (minus) {
         *--at = '-';
-    }
-    while (at != field.data()) {
-        *--at = ' ';
     }
 }
 
