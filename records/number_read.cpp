@@ -299,7 +299,10 @@ constexpr std::array<std::uint64_t, 9> SMALL_POWERS_OF_TEN = {
 
 // Appends the digits from p on to n and counts them; returns where they
 // end. n wraps when more than 19 digits come, which the caller refuses.
-const char* take_digit_run(const char* p, const char* end, std::uint64_t& n, int& count)
+// `begin` is the start of the field: near its end the last eight
+// characters of the field are loaded, so that no read leaves the field.
+[[gnu::always_inline]] inline const char* take_digit_run(const char* begin, const char* p, const char* end,
+                                                         std::uint64_t& n, int& count)
 {
     // A run of one digit (the "0" of "0.123") is cheaper taken alone.
     const auto is_digit_at = [&](const char* q) {
@@ -313,8 +316,19 @@ const char* take_digit_run(const char* p, const char* end, std::uint64_t& n, int
         ++count;
         return p + 1;
     }
-    while (end - p >= 8) {
-        const std::uint64_t word = load_eight(p);
+    while (p < end) {
+        const std::ptrdiff_t left = end - p;
+        std::uint64_t word = 0;
+        if (left >= 8) {
+            word = load_eight(p);
+        } else if (end - begin >= 8) {
+            word = load_eight(end - 8) >> (8 * (8 - left)); // zero bytes, no digits, after the field
+        } else {
+            for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++count) {
+                n = n * 10 + static_cast<unsigned char>(*p - '0');
+            }
+            return p;
+        }
         const int k = leading_matches(non_digits(word));
         if (k == 0) {
             return p;
@@ -327,9 +341,6 @@ const char* take_digit_run(const char* p, const char* end, std::uint64_t& n, int
         if (k < 8) {
             return p;
         }
-    }
-    for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++count) {
-        n = n * 10 + static_cast<unsigned char>(*p - '0');
     }
     return p;
 }
@@ -388,12 +399,12 @@ PlainField read_plain(std::string_view field, int decimals)
     }
     std::uint64_t n = 0;
     int digits = 0;
-    p = take_digit_run(p, end, n, digits);
+    p = take_digit_run(field.data(), p, end, n, digits);
     bool has_point = false;
     int fraction = 0;
     if (p < end && *p == '.') {
         has_point = true;
-        p = take_digit_run(p + 1, end, n, fraction);
+        p = take_digit_run(field.data(), p + 1, end, n, fraction);
         digits += fraction;
     }
     if (digits == 0 || digits > KEPT_DIGITS) {
