@@ -293,10 +293,6 @@ std::uint64_t eight_digits_value(std::uint64_t word)
     return (pairs_low * (100 + (1000000ULL << 32)) + pairs_high * (1 + (10000ULL << 32))) >> 32;
 }
 
-constexpr std::array<std::uint64_t, 9> SMALL_POWERS_OF_TEN = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-};
-
 // Appends the digits from p on to n and counts them; returns where they
 // end. n wraps when more than 19 digits come, which the caller refuses.
 // `begin` is the start of the field: near its end the last eight
@@ -335,7 +331,7 @@ constexpr std::array<std::uint64_t, 9> SMALL_POWERS_OF_TEN = {
         }
         // The k digits moved to the top, with '0's below them.
         const std::uint64_t digits = k == 8 ? word : (word << (8 * (8 - k))) | (repeated('0') >> (8 * k));
-        n = n * SMALL_POWERS_OF_TEN[static_cast<std::size_t>(k)] + eight_digits_value(digits);
+        n = n * INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(k)] + eight_digits_value(digits);
         count += k;
         p += k;
         if (k < 8) {
@@ -377,7 +373,6 @@ struct PlainField {
 // power of ten that is inexact in the 64-bit significand: within
 // 10^-27..10^27 (5^27 < 2^64) N x 10^p and (N / 10^z) x 10^(p+z) are one
 // rounding of the same exact value. N has at most 19 digits, so z <= 19.
-constexpr std::int64_t MAX_EXACT_POWER_OF_TEN = 27;
 
 exponent_field::Decimal decimal_of(std::uint64_t n, std::int64_t power)
 {

@@ -1,6 +1,7 @@
 #include "records/number_write.hpp"
 
 #include "records/blanks.hpp"
+#include "records/powers_of_ten.hpp"
 
 #include <algorithm>
 #include <array>
@@ -26,21 +27,13 @@ constexpr std::array<u128, 39> POWERS_OF_TEN_128 = [] {
     return p;
 }();
 
-constexpr std::array<std::uint64_t, 20> POWERS_OF_TEN_64 = [] {
-    std::array<std::uint64_t, 20> p{};
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        p[i] = static_cast<std::uint64_t>(POWERS_OF_TEN_128[i]);
-    }
-    return p;
-}();
-
 // Decimal digits of n, at least one: log10 from the bit length
 // (1233 / 4096 just below log10 2), then one comparison.
 std::size_t digit_count(std::uint64_t n)
 {
     const std::uint64_t m = n | 1; // 0 has one digit, as 1 has
     const auto guess = static_cast<std::size_t>(((64 - std::countl_zero(m)) * 1233) >> 12);
-    return guess + (m >= POWERS_OF_TEN_64[guess] ? 1 : 0);
+    return guess + (m >= INTEGER_POWERS_OF_TEN[guess] ? 1 : 0);
 }
 
 // "00" to "99", two characters each.
@@ -52,16 +45,29 @@ constexpr std::array<char, 200> DIGIT_PAIRS = [] {
     }
     return pairs;
 }();
-
-// Highest power of ten whose value is exact in the 64-bit significand:
-// 10^27 = 2^27 x 5^27 with 5^27 < 2^64.
-constexpr int MAX_EXACT_POWER = 27;
+// Writes the decimal digits of n, at least one, leftward so that the last
+// lands just before `at`, two at a time; returns where the first landed.
+char* write_digits_leftward(char* at, std::uint64_t n)
+{
+    for (; n >= 100; n /= 100) {
+        const auto pair = static_cast<std::size_t>(n % 100) * 2;
+        *--at = DIGIT_PAIRS[pair + 1];
+        *--at = DIGIT_PAIRS[pair];
+    }
+    if (n >= 10) {
+        *--at = DIGIT_PAIRS[n * 2 + 1];
+        *--at = DIGIT_PAIRS[n * 2];
+    } else {
+        *--at = static_cast<char>('0' + n);
+    }
+    return at;
+}
 
 // 10^K for K = 0..27 as exact extended values: 5^K in the significand and
 // 2^K in the exponent.
-constexpr std::array<Extended, MAX_EXACT_POWER + 1> EXACT_POWERS_OF_TEN = [] {
-    std::array<Extended, MAX_EXACT_POWER + 1> p{};
-    for (int k = 0; k <= MAX_EXACT_POWER; ++k) {
+constexpr std::array<Extended, MAX_EXACT_POWER_OF_TEN + 1> EXACT_POWERS_OF_TEN = [] {
+    std::array<Extended, MAX_EXACT_POWER_OF_TEN + 1> p{};
+    for (int k = 0; k <= MAX_EXACT_POWER_OF_TEN; ++k) {
         const auto five = static_cast<std::uint64_t>(POWERS_OF_TEN_128[static_cast<std::size_t>(k)] >> k);
         const Extended f = Extended::from_u64(five);
         p[static_cast<std::size_t>(k)] = Extended::from_parts(false, f.significand(), f.exponent() + k);
@@ -75,7 +81,7 @@ void write_integer_field(std::int32_t value, std::span<char> field)
 {
     const bool negative = value < 0;
     // The magnitude as unsigned, so that -2147483648 gives its ten digits.
-    std::uint32_t magnitude =
+    const std::uint32_t magnitude =
         negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     const std::size_t length = digit_count(magnitude) + (negative ? 1 : 0);
     if (length > field.size()) {
@@ -83,11 +89,7 @@ void write_integer_field(std::int32_t value, std::span<char> field)
         return;
     }
     fill_blanks(field.data(), field.size() - length);
-    char* at = field.data() + field.size();
-    do {
-        *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    char* at = write_digits_leftward(field.data() + field.size(), magnitude);
     if (negative) {
         *--at = '-';
     }
@@ -110,13 +112,12 @@ Extended scale(const Extended& m, int power)
     if (power == 0) {
         return m;
     }
-    assert(power <= MAX_EXACT_POWER);
+    assert(power <= MAX_EXACT_POWER_OF_TEN);
     constexpr int SHORT_POWER = 4; // 5^4 < 2^10: a double's 53 bits times it fit 64
     if (power <= SHORT_POWER && (m.significand() & 0x7FF) == 0) {
         // The product is exact, so the rounding multiplication would give
         // it unchanged: m = (S >> 11) x 2^(e-52) and 10^K = 5^K x 2^K.
-        const std::uint64_t five =
-            static_cast<std::uint64_t>(POWERS_OF_TEN_64[static_cast<std::size_t>(power)] >> power);
+        const std::uint64_t five = INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(power)] >> power;
         const Extended product = Extended::from_u64((m.significand() >> 11) * five);
         return Extended::from_parts(m.negative(), product.significand(),
                                     product.exponent() + m.exponent() - 52 + power);
@@ -164,7 +165,7 @@ void format(std::uint64_t units, bool negative, int decimals, std::span<char> fi
     // first, so that it is written straight into the field from the right.
     const auto d = static_cast<std::size_t>(decimals);
     const std::size_t digits = std::max(digit_count(units), d + 1);
-    const bool integer_zero = units < POWERS_OF_TEN_64[d];
+    const bool integer_zero = units < INTEGER_POWERS_OF_TEN[d];
     // r == 0 is "0." and zeros, without a sign whatever the sign of x.
     const bool minus = negative && units != 0;
     std::size_t length = digits + 1 + (minus ? 1 : 0);
@@ -193,14 +194,7 @@ void format(std::uint64_t units, bool negative, int decimals, std::span<char> fi
     }
     *--at = '.';
     if (!drop_zero) {
-        for (; rest >= 10; rest /= 100) {
-            const auto pair = static_cast<std::size_t>(rest % 100) * 2;
-            *--at = DIGIT_PAIRS[pair + 1];
-            *--at = DIGIT_PAIRS[pair];
-        }
-        if (rest != 0 || *at == '.') {
-            *--at = static_cast<char>('0' + rest); // the last digit, or the 0 of "0."
-        }
+        at = write_digits_leftward(at, rest); // "0" when r is below 1
     }
     if (minus) {
         *--at = '-';
@@ -222,7 +216,7 @@ void write_fixed_field(double value, int decimals, std::span<char> field)
             return;
         }
         const int power = fixed_field::scaling_power(m);
-        if (power <= MAX_EXACT_POWER) {
+        if (power <= MAX_EXACT_POWER_OF_TEN) {
             units = fixed_field::round_half_up(fixed_field::scale(m, power), power, decimals);
         }
         // A larger K means m below 10^-20: r is 0 for every supported field.

@@ -7,8 +7,23 @@
 #include "records/extended.hpp"
 
 #include <array>
+#include <cstdint>
 
 namespace crd2f01 {
+
+// 10^0 .. 10^19, every power of ten that fits 64 bits, as integers.
+inline constexpr std::array<std::uint64_t, 20> INTEGER_POWERS_OF_TEN = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        p[i] = p[i - 1] * 10;
+    }
+    return p;
+}();
+
+// The highest power of ten that is exact in the 64-bit significand:
+// 10^27 = 2^27 x 5^27 with 5^27 < 2^64.
+inline constexpr int MAX_EXACT_POWER_OF_TEN = 27;
 
 inline constexpr int POWER_OF_TEN_STEPS = 13; // covers |e| up to 8191
 

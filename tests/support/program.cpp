@@ -87,30 +87,24 @@ std::vector<std::string> build_environment(const RunOptions& options)
     return clean;
 }
 
-// Appends what fd has ready; false at its end (or EIO when a terminal's
-// other side closed).
-bool read_some(int fd, std::string& into)
-{
-    char buffer[4096];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-        into.append(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-    return n < 0 && (errno == EINTR || errno == EAGAIN);
-}
+enum class Taken { some, none_yet, ended };
 
-// Appends all that the non-blocking fd holds now.
-void read_ready(int fd, std::string& into)
+// Appends one read's worth from fd: `none_yet` when a non-blocking fd has
+// nothing now, `ended` at its end (or EIO when a terminal's other side
+// closed).
+Taken read_some(int fd, std::string& into)
 {
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             into.append(buffer, static_cast<std::size_t>(n));
-        } else if (!(n < 0 && errno == EINTR)) {
-            return;
+            return Taken::some;
         }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return n < 0 && errno == EAGAIN ? Taken::none_yet : Taken::ended;
     }
 }
 
@@ -127,8 +121,7 @@ int collect(pid_t pid, int out_fd, std::string& out, int err_fd, std::string& er
         if (fds[0].fd < 0) {
             const pid_t ended = ::waitpid(pid, &status, WNOHANG);
             if (ended == pid || (ended < 0 && errno != EINTR)) {
-                if (fds[1].fd >= 0) {
-                    read_ready(err_fd, err);
+                while (fds[1].fd >= 0 && read_some(err_fd, err) == Taken::some) {
                 }
                 return status;
             }
@@ -136,10 +129,10 @@ int collect(pid_t pid, int out_fd, std::string& out, int err_fd, std::string& er
         if (::poll(fds, 2, fds[0].fd < 0 ? 5 : -1) < 0) {
             continue; // EINTR
         }
-        if (fds[0].fd >= 0 && fds[0].revents != 0 && !read_some(out_fd, out)) {
+        if (fds[0].fd >= 0 && fds[0].revents != 0 && read_some(out_fd, out) == Taken::ended) {
             fds[0].fd = -1;
         }
-        if (fds[1].fd >= 0 && fds[1].revents != 0 && !read_some(err_fd, err)) {
+        if (fds[1].fd >= 0 && fds[1].revents != 0 && read_some(err_fd, err) == Taken::ended) {
             fds[1].fd = -1;
         }
     }
