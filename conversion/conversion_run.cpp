@@ -50,7 +50,7 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
             ReadTarget::real(atom.bohr[2]),
             ReadTarget::integer(atom.neq),
         };
-        const ReadResult read = channel.read_record(source, COORDINATE_LIST, targets, StatusBranches::yes);
+        const ReadResult read = channel.read_record<COORDINATE_LIST>(source, targets, StatusBranches::yes);
         if (read.failure) {
             outcome.failure = read.failure;
             return outcome;
@@ -89,7 +89,7 @@ Failure read_atomic_numbers(RecordChannel& channel, RecordFile& source, AtomTabl
         };
         const std::array targets = {entry(0), entry(1), entry(2), entry(3),
                                     entry(4), entry(5), entry(6), entry(7)};
-        const ReadResult read = channel.read_record(source, ATOMIC_NUMBER_LIST, targets, StatusBranches::no);
+        const ReadResult read = channel.read_record<ATOMIC_NUMBER_LIST>(source, targets, StatusBranches::no);
         if (read.failure) {
             return read.failure;
         }
@@ -110,7 +110,7 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
     Failure failure;
     for (;;) {
         const ReadResult read =
-            channel.read_record(source, MARKER_LIST, columns.targets, StatusBranches::yes);
+            channel.read_record<MARKER_LIST>(source, columns.targets, StatusBranches::yes);
         if (read.failure) {
             return read.failure;
         }
@@ -159,7 +159,7 @@ Failure convert(RecordChannel& channel, AtomTable& table)
     MarkerColumns ignored;
     for (std::int32_t i = 0; i < skip_count; ++i) {
         if (const Failure f =
-                channel.read_record(f05, MARKER_LIST, ignored.targets, StatusBranches::no).failure) {
+                channel.read_record<MARKER_LIST>(f05, ignored.targets, StatusBranches::no).failure) {
             return f;
         }
     }
@@ -177,7 +177,7 @@ Failure convert(RecordChannel& channel, AtomTable& table)
     const std::array header_target = {ReadTarget::text(header)};
     for (int i = 0; i < HEADER_RECORDS; ++i) {
         if (const Failure f =
-                channel.read_record(f05, HEADER_LIST, header_target, StatusBranches::no).failure) {
+                channel.read_record<HEADER_LIST>(f05, header_target, StatusBranches::no).failure) {
             return f;
         }
     }

@@ -38,7 +38,7 @@ Failure write_result_file(RecordChannel& channel, RecordFile& result, const Atom
             WriteValue::of(atom.angstrom[0]),   WriteValue::of(atom.angstrom[1]),
             WriteValue::of(atom.angstrom[2]),
         };
-        if (const Failure f = channel.write_fields(result, ATOM_ROW_FIELDS, values)) {
+        if (const Failure f = channel.write_fields<ATOM_ROW_FIELDS>(result, values)) {
             return f;
         }
     }

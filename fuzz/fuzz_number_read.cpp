@@ -52,10 +52,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const int decimals = data[0] % 16;
     const std::string_view field(reinterpret_cast<const char*>(data + 1), size - 1);
-    crd2f01::read_integer_field(field);
+    // The word shortcuts must agree with the general readers on every field.
+    const crd2f01::IntegerField integer = crd2f01::read_integer_field(field);
+    const crd2f01::IntegerField integer_general = crd2f01::integer_field::read_any(field);
+    if (integer.value != integer_general.value || integer.error != integer_general.error) {
+        std::abort();
+    }
     const crd2f01::RealField got = crd2f01::read_exponent_field(field, decimals);
+    const crd2f01::RealField general = crd2f01::exponent_field::read_any(field, decimals);
+    if (std::bit_cast<std::uint64_t>(got.value) != std::bit_cast<std::uint64_t>(general.value) ||
+        got.error != general.error) {
+        std::abort();
+    }
 #if LDBL_MANT_DIG == 64
     const auto scanned = crd2f01::exponent_field::scan(field);
+    if (scanned.error != crd2f01::FieldError::none && got.error != scanned.error) {
+        std::abort();
+    }
     if (scanned.error == crd2f01::FieldError::none) {
         const auto decimal = crd2f01::exponent_field::digits(scanned, decimals);
         if (!agrees(decimal, scanned.negative, scanned.letter_q, got)) {

@@ -1,6 +1,7 @@
 // Record framing with the program's four field lists, and the field writer,
 // on arbitrary bytes: no crash, no sanitizer finding, every record within
-// its length.
+// its length, and the forms compiled for the program's lists doing exactly
+// what the general reader and writer do.
 #include "conversion/conversion_run.hpp"
 #include "conversion/result_file.hpp"
 #include "records/field_reader.hpp"
@@ -39,6 +40,15 @@ private:
     std::size_t at_ = 0;
 };
 
+// Both forms of a read: the same code and, bit for bit, the same variables.
+template <typename Values>
+void agree(FailureCode code, FailureCode code_compiled, const Values& values, const Values& values_compiled)
+{
+    if (code != code_compiled || std::memcmp(&values, &values_compiled, sizeof values) != 0) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -59,31 +69,66 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         const std::string_view padded = frame.record;
+        // Each list read twice, by read_fields and by the form compiled for
+        // it: the same code and the same variables.
         std::array<char, 4> marks{};
-        const std::array marker_targets = {ReadTarget::text({&marks[0], 1}), ReadTarget::text({&marks[1], 1}),
-                                           ReadTarget::text({&marks[2], 1}),
-                                           ReadTarget::text({&marks[3], 1})};
-        read_fields(padded, MARKER_LIST, marker_targets);
-        double x = 0, y = 0, z = 0;
+        std::array<char, 4> marks_compiled{};
+        const auto marker_targets = [](std::array<char, 4>& m) {
+            return std::array{ReadTarget::text({&m[0], 1}), ReadTarget::text({&m[1], 1}),
+                              ReadTarget::text({&m[2], 1}), ReadTarget::text({&m[3], 1})};
+        };
+        agree(read_fields(padded, MARKER_LIST, marker_targets(marks)),
+              read_fields_of<MARKER_LIST>(padded, MARKER_LIST, marker_targets(marks_compiled)), marks,
+              marks_compiled);
+
+        std::array<double, 3> xyz{};
+        std::array<double, 3> xyz_compiled{};
         std::int32_t neq = 0;
-        const std::array coordinate_targets = {ReadTarget::real(x), ReadTarget::real(y), ReadTarget::real(z),
-                                               ReadTarget::integer(neq)};
-        const FailureCode coordinates = read_fields(padded, COORDINATE_LIST, coordinate_targets);
+        std::int32_t neq_compiled = 0;
+        const auto coordinate_targets = [](std::array<double, 3>& v, std::int32_t& n) {
+            return std::array{ReadTarget::real(v[0]), ReadTarget::real(v[1]), ReadTarget::real(v[2]),
+                              ReadTarget::integer(n)};
+        };
+        const FailureCode coordinates = read_fields(padded, COORDINATE_LIST, coordinate_targets(xyz, neq));
+        agree(coordinates,
+              read_fields_of<COORDINATE_LIST>(padded, COORDINATE_LIST,
+                                              coordinate_targets(xyz_compiled, neq_compiled)),
+              xyz, xyz_compiled);
+        agree(FailureCode::none, FailureCode::none, neq, neq_compiled);
+
         std::array<char, 5> header{};
-        const std::array header_target = {ReadTarget::text(header)};
-        read_fields(padded, HEADER_LIST, header_target);
+        std::array<char, 5> header_compiled{};
+        agree(read_fields(padded, HEADER_LIST, std::array{ReadTarget::text(header)}),
+              read_fields_of<HEADER_LIST>(padded, HEADER_LIST, std::array{ReadTarget::text(header_compiled)}),
+              header, header_compiled);
+
         std::array<std::int32_t, 8> numbers{};
-        std::array<ReadTarget, 8> number_targets = {
-            ReadTarget::integer(numbers[0]), ReadTarget::integer(numbers[1]), ReadTarget::integer(numbers[2]),
-            ReadTarget::integer(numbers[3]), ReadTarget::integer(numbers[4]), ReadTarget::integer(numbers[5]),
-            ReadTarget::integer(numbers[6]), ReadTarget::integer(numbers[7])};
-        read_fields(padded, ATOMIC_NUMBER_LIST, number_targets);
-        // Whatever was read, the row it gives is always 40 characters.
+        std::array<std::int32_t, 8> numbers_compiled{};
+        const auto number_targets = [](std::array<std::int32_t, 8>& n) {
+            std::array<ReadTarget, 8> targets = {ReadTarget::integer(n[0]), ReadTarget::integer(n[1]),
+                                                 ReadTarget::integer(n[2]), ReadTarget::integer(n[3]),
+                                                 ReadTarget::integer(n[4]), ReadTarget::integer(n[5]),
+                                                 ReadTarget::integer(n[6]), ReadTarget::integer(n[7])};
+            return targets;
+        };
+        agree(
+            read_fields(padded, ATOMIC_NUMBER_LIST, number_targets(numbers)),
+            read_fields_of<ATOMIC_NUMBER_LIST>(padded, ATOMIC_NUMBER_LIST, number_targets(numbers_compiled)),
+            numbers, numbers_compiled);
+
+        // Whatever was read, the row it gives is always 40 characters, and
+        // both forms of the writer give the same bytes.
         if (coordinates == FailureCode::none) {
             std::array<char, RECORD_WITH_TERMINATOR> out{};
+            std::array<char, RECORD_WITH_TERMINATOR> out_compiled{};
             const std::array values = {WriteValue::of(numbers[0]), WriteValue::of(neq),
-                                       WriteValue::of(x * 0.5), WriteValue::of(y), WriteValue::of(z)};
-            if (build_record(ATOM_ROW_FIELDS, values, out).length != 42) {
+                                       WriteValue::of(xyz[0] * 0.5), WriteValue::of(xyz[1]),
+                                       WriteValue::of(xyz[2])};
+            const BuiltRecord built = build_record(ATOM_ROW_FIELDS, values, out);
+            const BuiltRecord built_compiled =
+                build_record_of<ATOM_ROW_FIELDS>(ATOM_ROW_FIELDS, values, out_compiled);
+            if (built.length != 42 || built_compiled.length != 42 ||
+                !std::equal(out.begin(), out.begin() + 42, out_compiled.begin())) {
                 std::abort();
             }
         }

@@ -61,11 +61,55 @@ public:
         const u128 product = u128{a.significand_} * b.significand_;
         return round_to_significand(negative, product, a.exponent_ + b.exponent_ - 126, false);
     }
-    friend Extended operator/(Extended a, Extended b);
+    friend Extended operator/(Extended a, Extended b)
+    {
+        assert(!b.is_zero());
+        const bool negative = a.negative_ != b.negative_;
+        if (a.is_zero()) {
+            return Extended{negative, 0, 0};
+        }
+        // Both significands are normalised, so a / b lies in (1/2, 2). The
+        // dividend is a x 2^64 when a < b and a x 2^63 otherwise, so that the
+        // quotient always has exactly 64 bits; the bit after them rounds and
+        // the remainder past it is the sticky part. Chosen without a branch:
+        // which case holds is as good as random.
+        const std::uint64_t sa = a.significand_;
+        const std::uint64_t sb = b.significand_;
+        const std::uint64_t narrow = sa >= sb ? 1 : 0;
+        std::uint64_t remainder = 0;
+        std::uint64_t kept = divide_128_by_64(sa >> narrow, (sa << 63) & (0 - narrow), sb, remainder);
+        // The next quotient bit is whether 2r >= b; what remains after it
+        // decides between a tie and more than half.
+        const u128 twice = u128{remainder} << 1;
+        const std::uint64_t round_bit = twice >= sb ? 1 : 0;
+        const std::uint64_t sticky = twice - (sb & (0 - round_bit)) != 0 ? 1 : 0;
+        std::int32_t exponent = a.exponent_ - b.exponent_ - 1 + static_cast<std::int32_t>(narrow);
+        kept += round_bit & (sticky | (kept & 1));
+        if (kept == 0) [[unlikely]] { // carried out of the 64 bits: 2^64 = 2^63 x 2
+            kept = std::uint64_t{1} << 63;
+            ++exponent;
+        }
+        return Extended{negative, kept, exponent};
+    }
 
     // Nearest double, ties to even, with gradual underflow to subnormals and
     // overflow to infinity: one rounding, as an x87 store to a double does.
-    double to_double() const;
+    double to_double() const
+    {
+        if (significand_ != 0 && exponent_ >= -1022 && exponent_ < 1023) [[likely]] {
+            // A normal result, as nearly every one is: 11 bits go, ties to
+            // even. The kept 53 bits include the leading one, so adding them
+            // to the exponent field less one carries into it by itself; the
+            // range test leaves room for that carry.
+            std::uint64_t kept = significand_ >> 11;
+            const std::uint64_t rest = significand_ & 0x7FF;
+            kept += rest + (kept & 1) > 0x400 ? 1 : 0; // above half, or half and odd
+            const auto below_biased = static_cast<std::uint64_t>(exponent_ + 1022);
+            const std::uint64_t sign = negative_ ? std::uint64_t{1} << 63 : 0;
+            return std::bit_cast<double>(sign | ((below_biased << 52) + kept));
+        }
+        return to_double_beyond_normal();
+    }
 
     constexpr bool is_zero() const { return significand_ == 0; }
     constexpr bool negative() const { return negative_; }
@@ -76,8 +120,28 @@ public:
     friend constexpr bool operator==(const Extended&, const Extended&) = default;
 
 private:
+    // (high:low) / divisor for high < divisor, so that the quotient fits
+    // 64 bits; the remainder goes to `remainder`.
+    static std::uint64_t divide_128_by_64(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                          std::uint64_t& remainder)
+    {
+#if defined(__x86_64__)
+        // One hardware division: exact, as every integer division is.
+        std::uint64_t quotient = 0;
+        __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(divisor), "a"(low), "d"(high));
+        return quotient;
+#else
+        const u128 numerator = (u128{high} << 64) | low;
+        remainder = static_cast<std::uint64_t>(numerator % divisor);
+        return static_cast<std::uint64_t>(numerator / divisor);
+#endif
+    }
+
+    // Zero, subnormal, overflowing and near-overflow results.
+    double to_double_beyond_normal() const;
+
     constexpr Extended(bool negative, std::uint64_t significand, std::int32_t exponent)
-        : negative_(negative), significand_(significand), exponent_(exponent)
+        : significand_(significand), exponent_(exponent), negative_(negative)
     {
     }
 
@@ -121,9 +185,10 @@ private:
         return sticky || (kept & 1) != 0;
     }
 
-    bool negative_ = false;
+    // In this order the value is 16 bytes and travels in two registers.
     std::uint64_t significand_ = 0;
     std::int32_t exponent_ = 0;
+    bool negative_ = false;
 };
 
 } // namespace crd2f01

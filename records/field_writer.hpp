@@ -5,12 +5,19 @@
 // Nothing is read as carriage control: column 1 is data like the rest.
 #pragma once
 
+#include "records/blanks.hpp"
 #include "records/failure.hpp"
 #include "records/field_list.hpp"
+#include "records/number_write.hpp"
+#include "records/record_framing.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
+#include <utility>
 
 namespace crd2f01 {
 
@@ -35,5 +42,92 @@ struct BuiltRecord {
 
 // Builds the record into `out` (RECORD_WITH_TERMINATOR bytes).
 BuiltRecord build_record(const FieldLayout& layout, std::span<const WriteValue> values, std::span<char> out);
+
+// How a write builds its record: build_record, or the form compiled for
+// one constant layout.
+using RecordBuilder = BuiltRecord (*)(const FieldLayout& layout, std::span<const WriteValue> values,
+                                      std::span<char> out);
+
+namespace field_writing {
+
+// Where the record stands: the next column, and how far it is written.
+// The buffer counts as all blanks: they are put in only where a skip
+// leaves columns behind a later field. Fields follow one another, so the
+// record written so far always ends at the last field's end.
+struct Position {
+    std::size_t column = 0;
+    std::size_t written = 0;
+};
+
+// Places the columns of one field or literal, with the next value for a
+// data field. Inlined into both forms, so that in the compiled one every
+// property of the field is a constant.
+[[gnu::always_inline]] inline FailureCode build_field(const LaidOutField& field, const WriteValue* value,
+                                                      std::span<char> out, Position& at)
+{
+    const bool literal = field.kind == FieldKind::literal;
+    at.column += static_cast<std::size_t>(field.advance);
+    const std::size_t width = literal ? field.literal.size() : static_cast<std::size_t>(field.width);
+    if (at.column + width > RECORD_LENGTH) {
+        return FailureCode::io27_past_end_of_record;
+    }
+    if (at.column > at.written) {
+        fill_blanks(out.data() + at.written, at.column - at.written);
+    }
+    const std::span<char> place = out.subspan(at.column, width);
+    at.column += width;
+    at.written = std::max(at.written, at.column);
+    if (literal) {
+        std::copy(field.literal.begin(), field.literal.end(), place.begin());
+    } else if (field.kind == FieldKind::integer) {
+        assert(value->kind == WriteValue::Kind::integer);
+        write_integer_field(value->integer, place);
+    } else {
+        assert(field.kind == FieldKind::fixed_point && value->kind == WriteValue::Kind::real);
+        write_fixed_field(value->real, field.decimals, place);
+    }
+    return FailureCode::none;
+}
+
+inline BuiltRecord terminate(std::span<char> out, const Position& at)
+{
+    out[at.written] = '\r';
+    out[at.written + 1] = '\n';
+    return {FailureCode::none, at.written + 2};
+}
+
+} // namespace field_writing
+
+// build_record compiled for one constant layout: the loop over its fields
+// unrolled, each field's kind, columns, width and decimals known.
+template <const FieldLayout& LAYOUT>
+BuiltRecord build_record_of([[maybe_unused]] const FieldLayout& layout, std::span<const WriteValue> values,
+                            std::span<char> out)
+{
+    assert(&layout == &LAYOUT && out.size() >= RECORD_WITH_TERMINATOR);
+    field_writing::Position at;
+    FailureCode code = FailureCode::none;
+    std::size_t next = 0;
+    // The record ends at the first data field with no value left, or at a
+    // failure.
+    const auto build = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+        constexpr LaidOutField field = LAYOUT.fields()[I]; // a copy, so that every member is a constant
+        constexpr bool literal = field.kind == FieldKind::literal;
+        if (!literal && next == values.size()) {
+            return false;
+        }
+        code = field_writing::build_field(field, literal ? nullptr : &values[next++], out, at);
+        return code == FailureCode::none;
+    };
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        (void)(build(std::integral_constant<std::size_t, I>{}) && ...);
+    }
+    (std::make_index_sequence<LAYOUT.fields().size()>{});
+    if (code != FailureCode::none) {
+        return {code, 0};
+    }
+    return field_writing::terminate(out, at);
+}
 
 } // namespace crd2f01

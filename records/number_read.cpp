@@ -29,7 +29,7 @@ constexpr std::uint64_t INFINITY_BITS = 0x7FF0000000000000;
 
 } // namespace
 
-IntegerField read_integer_field(std::string_view field)
+IntegerField integer_field::read_any(std::string_view field)
 {
     std::size_t i = 0;
     while (i < field.size() && field[i] == ' ') {
@@ -214,6 +214,9 @@ Decimal digits(const Scan& scanned, int decimals)
 
 RealField scale_and_round(const Decimal& decimal, bool negative, bool letter_q)
 {
+    if (divides_by_exact_power(decimal.significand, decimal.power)) {
+        return {divide_by_exact_power(decimal.significand, decimal.power, negative), FieldError::none};
+    }
     if (decimal.significand == 0) {
         return {0.0, FieldError::none}; // +0.0 whatever the sign, never out of range
     }
@@ -234,64 +237,15 @@ RealField scale_and_round(const Decimal& decimal, bool negative, bool letter_q)
     if (bits > LARGEST_ACCEPTED_BITS && !letter_q) {
         return {0.0, FieldError::range_exceeded};
     }
-    return {negative ? -rounded : rounded, FieldError::none};
+    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
+    return {std::bit_cast<double>(bits | sign), FieldError::none};
 }
 
 } // namespace exponent_field
 
 namespace {
 
-// ---- eight characters at a time ---------------------------------------------
-// The digit runs of a field are taken a word at a time: eight characters
-// loaded as one little-endian integer, tested and converted with a few
-// integer operations (the classic SWAR digit tricks).
-
-constexpr std::uint64_t repeated(std::uint8_t byte)
-{
-    return 0x0101010101010101ULL * byte;
-}
-
-std::uint64_t load_eight(const char* p)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap64(word);
-    }
-    return word;
-}
-
-// How many of the word's characters, in text order, come before the first
-// one for which `mismatch` has its high bit set.
-int leading_matches(std::uint64_t mismatch)
-{
-    return mismatch == 0 ? 8 : std::countr_zero(mismatch) / 8;
-}
-
-// High bit set in every byte that is not `byte`.
-std::uint64_t bytes_other_than(std::uint64_t word, std::uint8_t byte)
-{
-    const std::uint64_t x = word ^ repeated(byte);
-    return (((x & repeated(0x7F)) + repeated(0x7F)) | x) & repeated(0x80);
-}
-
-// High bit set in every byte that is not a digit: x = byte ^ '0' is below
-// 10 exactly for '0' to '9'.
-std::uint64_t non_digits(std::uint64_t word)
-{
-    const std::uint64_t x = word ^ repeated('0');
-    return (((x & repeated(0x7F)) + repeated(0x76)) | x) & repeated(0x80);
-}
-
-// The value of eight digit characters, the first one the most significant.
-std::uint64_t eight_digits_value(std::uint64_t word)
-{
-    word -= repeated('0');
-    word = word * 10 + (word >> 8); // pairs
-    const std::uint64_t pairs_low = word & 0x000000FF000000FF;
-    const std::uint64_t pairs_high = (word >> 16) & 0x000000FF000000FF;
-    return (pairs_low * (100 + (1000000ULL << 32)) + pairs_high * (1 + (10000ULL << 32))) >> 32;
-}
+using namespace digit_words;
 
 // Appends the digits from p on to n and counts them; returns where they
 // end. n wraps when more than 19 digits come, which the caller refuses.
@@ -442,18 +396,17 @@ PlainField read_plain(std::string_view field, int decimals)
 
 } // namespace
 
-RealField read_exponent_field(std::string_view field, int decimals)
+RealField exponent_field::read_any(std::string_view field, int decimals)
 {
     const PlainField plain = read_plain(field, decimals);
     if (plain.plain) {
-        return exponent_field::scale_and_round(plain.decimal, plain.negative, plain.letter_q);
+        return scale_and_round(plain.decimal, plain.negative, plain.letter_q);
     }
-    const exponent_field::Scan scanned = exponent_field::scan(field);
+    const Scan scanned = scan(field);
     if (scanned.error != FieldError::none) {
         return {0.0, scanned.error};
     }
-    const exponent_field::Decimal decimal = exponent_field::digits(scanned, decimals);
-    return exponent_field::scale_and_round(decimal, scanned.negative, scanned.letter_q);
+    return scale_and_round(digits(scanned, decimals), scanned.negative, scanned.letter_q);
 }
 
 } // namespace crd2f01

@@ -3,8 +3,12 @@
 // and a field of blanks reads as zero.
 #pragma once
 
+#include "records/digit_words.hpp"
+#include "records/extended.hpp"
 #include "records/field_error.hpp"
+#include "records/powers_of_ten.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -23,13 +27,61 @@ struct RealField {
 // An integer field: leading blanks, an optional sign (after which a digit is
 // required), then digits with blanks ignored wherever they stand. Any other
 // character is IO-07; a value outside the 32-bit range is IO-37.
-IntegerField read_integer_field(std::string_view field);
+inline IntegerField read_integer_field(std::string_view field);
+
+namespace integer_field {
+
+// Every field.
+IntegerField read_any(std::string_view field);
+
+// A field of at most eight columns in the usual shape, blanks, a sign and
+// digits with no blank among them, is taken as one word: right-aligned,
+// with blanks before it, which read as leading blanks. Any other field is
+// left to read_any.
+[[gnu::always_inline]] inline bool read_short(std::string_view field, IntegerField& result)
+{
+    using namespace digit_words;
+    const std::size_t width = field.size();
+    if (width == 0 || width > 8) {
+        return false;
+    }
+    const auto before = static_cast<int>(8 - width);
+    const std::uint64_t word =
+        (load_up_to_eight(field.data(), width) << (8 * before)) | (repeated(' ') & low_bytes(before));
+    const std::uint64_t non_blank = bytes_other_than(word, ' ');
+    if (non_blank == 0) {
+        result = {0, FieldError::none}; // blanks only
+        return true;
+    }
+    int start = std::countr_zero(non_blank) / 8;
+    const auto lead = static_cast<char>(word >> (8 * start));
+    const bool negative = lead == '-';
+    start += (lead == '-' ? 1 : 0) | (lead == '+' ? 1 : 0);
+    if (start == 8 || (non_digits(word) & ~low_bytes(start)) != 0) {
+        return false; // a sign alone, a blank among the digits, another character
+    }
+    const auto value = static_cast<std::int32_t>(
+        eight_digits_value((word & ~low_bytes(start)) | (repeated('0') & low_bytes(start))));
+    result = {negative ? -value : value, FieldError::none};
+    return true;
+}
+
+} // namespace integer_field
+
+inline IntegerField read_integer_field(std::string_view field)
+{
+    IntegerField result;
+    if (integer_field::read_short(field, result)) {
+        return result;
+    }
+    return integer_field::read_any(field);
+}
 
 // An exponent field with `decimals` implied decimals (used when the field
 // has no point). The result is fixed bit for bit: 19 significant digits
 // kept, the power of ten formed and applied in extended precision, one
 // rounding to a double.
-RealField read_exponent_field(std::string_view field, int decimals);
+inline RealField read_exponent_field(std::string_view field, int decimals);
 
 // The stages of read_exponent_field, exposed for tests and benchmarks.
 namespace exponent_field {
@@ -53,6 +105,10 @@ struct Decimal {
     std::int64_t power = 0;
 };
 
+// Every field, by the stages below; read_exponent_field takes the
+// aligned layout itself and leaves the rest to this.
+RealField read_any(std::string_view field, int decimals);
+
 Scan scan(std::string_view field);
 // N without trailing zeros; a significand of 0 gives the zero Decimal.
 Decimal strip_trailing_zeros(std::uint64_t significand, std::int64_t power);
@@ -60,6 +116,110 @@ Decimal digits(const Scan& scanned, int decimals);
 // The double, or IO-38 when it is not a normal double.
 RealField scale_and_round(const Decimal& decimal, bool negative, bool letter_q);
 
+// ---- the aligned layout ------------------------------------------------------
+// Coordinates are written as "   -0.1234567890D+03": an exponent of four
+// characters (letter, sign, two digits) fills the field's last columns and
+// the 16 columns before it hold blanks, a sign and digits with one point,
+// the point among the first eight, so that the other eight are all digits.
+// Such a field is taken as two words and checked and converted with a few
+// word operations, without a branch on its sign, and its value, N / 10^k
+// with 10^k exact, with one division. Inlined where the field's width is
+// a constant. What this takes is exactly what scan and digits would take
+// in the same way.
+
+inline constexpr int ALIGNED_MANTISSA = 16;
+inline constexpr int ALIGNED_EXPONENT = 4;
+
+struct Aligned {
+    bool taken = false; // false: not this layout
+    bool negative = false;
+    bool letter_q = false;
+    std::uint64_t n = 0; // every digit, at most 15
+    std::int32_t power = 0;
+};
+
+[[gnu::always_inline]] inline Aligned read_aligned(std::string_view field)
+{
+    using namespace digit_words;
+    Aligned result;
+    if (field.size() != ALIGNED_MANTISSA + ALIGNED_EXPONENT) {
+        return result; // wider fields are left to read_any, which takes every field
+    }
+    const char* const mantissa = field.data();
+    const char* const exponent = mantissa + ALIGNED_MANTISSA;
+    // The exponent: letter (D, E or Q in either case), sign, two digits.
+    const char letter = static_cast<char>(exponent[0] | 0x20);
+    const char sign = exponent[1];
+    const auto tens = static_cast<unsigned char>(exponent[2] - '0');
+    const auto units = static_cast<unsigned char>(exponent[3] - '0');
+    if ((letter != 'd' && letter != 'e' && letter != 'q') || (sign != '+' && sign != '-') || tens > 9 ||
+        units > 9) {
+        return result;
+    }
+    const std::uint64_t first = load_eight(mantissa);
+    const std::uint64_t second = load_eight(mantissa + 8);
+    const std::uint64_t non_blank = bytes_other_than(first, ' ');
+    if (non_digits(second) != 0 || non_blank == 0) {
+        return result;
+    }
+    // Blanks, then an optional sign, then digits and one point.
+    int start = std::countr_zero(non_blank) / 8;
+    const char lead = mantissa[start];
+    result.negative = lead == '-';
+    start += (lead == '-' ? 1 : 0) | (lead == '+' ? 1 : 0);
+    const std::uint64_t others = non_digits(first) & ~low_bytes(start);
+    if (others == 0 || (others & (others - 1)) != 0) {
+        return result; // no point here, or a second character that is not a digit
+    }
+    const int point = std::countr_zero(others) / 8;
+    if (mantissa[point] != '.') {
+        return result;
+    }
+    // The digits as one run: those before the point move up one byte onto
+    // it, and every byte up to the first digit becomes '0'.
+    std::uint64_t digits = (first & ~low_bytes(point + 1)) | ((first << 8) & low_bytes(point + 1));
+    digits = (digits & ~low_bytes(start + 1)) | (repeated('0') & low_bytes(start + 1));
+    result.n = eight_digits_value(digits) * 100000000 + eight_digits_value(second);
+    const int value = tens * 10 + units;
+    result.power = (sign == '-' ? -value : value) - (ALIGNED_MANTISSA - 1 - point);
+    result.letter_q = letter == 'q';
+    result.taken = true;
+    return result;
+}
+
+// Most coordinates are N / 10^k with 10^k exact: N x 10^power with N not 0
+// and power from -27 to -1. The quotient then lies between 10^-27 and
+// 2^64, a normal double far from every limit, and trailing zeros of N
+// change nothing. The sign goes on as a bit: it is as good as random.
+constexpr bool divides_by_exact_power(std::uint64_t n, std::int64_t power)
+{
+    return n != 0 && power < 0 && power >= -MAX_EXACT_POWER_OF_TEN;
+}
+
+inline double divide_by_exact_power(std::uint64_t n, std::int64_t power, bool negative)
+{
+    const Extended p = TABULATED_POWERS_OF_TEN[static_cast<std::size_t>(-power)];
+    const double x = (Extended::from_u64(n) / p).to_double();
+    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | sign);
+}
+
 } // namespace exponent_field
+
+inline RealField read_exponent_field(std::string_view field, int decimals)
+{
+    const exponent_field::Aligned aligned = exponent_field::read_aligned(field);
+    if (!aligned.taken) {
+        return exponent_field::read_any(field, decimals);
+    }
+    if (exponent_field::divides_by_exact_power(aligned.n, aligned.power)) {
+        return {exponent_field::divide_by_exact_power(aligned.n, aligned.power, aligned.negative),
+                FieldError::none};
+    }
+    // Trailing zeros change nothing within 10^-27..10^27, where every power
+    // of ten is exact (see decimal_of); beyond, they go as digits() drops them.
+    return exponent_field::scale_and_round(exponent_field::strip_trailing_zeros(aligned.n, aligned.power),
+                                           aligned.negative, aligned.letter_q);
+}
 
 } // namespace crd2f01

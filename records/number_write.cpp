@@ -27,15 +27,6 @@ constexpr std::array<u128, 39> POWERS_OF_TEN_128 = [] {
     return p;
 }();
 
-// Decimal digits of n, at least one: log10 from the bit length
-// (1233 / 4096 just below log10 2), then one comparison.
-std::size_t digit_count(std::uint64_t n)
-{
-    const std::uint64_t m = n | 1; // 0 has one digit, as 1 has
-    const auto guess = static_cast<std::size_t>(((64 - std::countl_zero(m)) * 1233) >> 12);
-    return guess + (m >= INTEGER_POWERS_OF_TEN[guess] ? 1 : 0);
-}
-
 // "00" to "99", two characters each.
 constexpr std::array<char, 200> DIGIT_PAIRS = [] {
     std::array<char, 200> pairs{};
@@ -77,13 +68,13 @@ constexpr std::array<Extended, MAX_EXACT_POWER_OF_TEN + 1> EXACT_POWERS_OF_TEN =
 
 } // namespace
 
-void write_integer_field(std::int32_t value, std::span<char> field)
+void integer_field::write_any(std::int32_t value, std::span<char> field)
 {
     const bool negative = value < 0;
     // The magnitude as unsigned, so that -2147483648 gives its ten digits.
     const std::uint32_t magnitude =
         negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    const std::size_t length = digit_count(magnitude) + (negative ? 1 : 0);
+    const std::size_t length = decimal_digit_count(magnitude) + (negative ? 1 : 0);
     if (length > field.size()) {
         fill_asterisks(field);
         return;
@@ -164,7 +155,7 @@ void format(std::uint64_t units, bool negative, int decimals, std::span<char> fi
     // the decimals, with a minus sign for a negative r. Its length is known
     // first, so that it is written straight into the field from the right.
     const auto d = static_cast<std::size_t>(decimals);
-    const std::size_t digits = std::max(digit_count(units), d + 1);
+    const std::size_t digits = std::max(decimal_digit_count(units), d + 1);
     const bool integer_zero = units < INTEGER_POWERS_OF_TEN[d];
     // r == 0 is "0." and zeros, without a sign whatever the sign of x.
     const bool minus = negative && units != 0;
@@ -203,7 +194,7 @@ void format(std::uint64_t units, bool negative, int decimals, std::span<char> fi
 
 } // namespace fixed_field
 
-void write_fixed_field(double value, int decimals, std::span<char> field)
+void fixed_field::write_any(double value, int decimals, std::span<char> field)
 {
     assert(field.size() <= static_cast<std::size_t>(MAX_FIXED_WIDTH));
     assert(decimals >= 0 && decimals <= MAX_FIXED_DECIMALS);

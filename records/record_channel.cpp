@@ -140,7 +140,7 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
 }
 
 ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
-                                    std::span<const ReadTarget> targets)
+                                    std::span<const ReadTarget> targets, FieldsReader reader)
 {
     const ReadResult end_of_file{READ_END_OF_FILE,
                                  Failure{FailureCode::io09_system_file_error, END_OF_FILE_TEXT}};
@@ -166,7 +166,7 @@ ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
     if (frame.outcome == ReadAhead::Outcome::error) {
         return {failure_number(FailureCode::io09_system_file_error), system_failure(frame.error)};
     }
-    const FailureCode code = read_fields(frame.record, layout, targets);
+    const FailureCode code = reader(frame.record, layout, targets);
     if (code != FailureCode::none) {
         return {failure_number(code), Failure{code, {}}};
     }
@@ -174,10 +174,11 @@ ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
 }
 
 ReadResult RecordChannel::read_record(RecordFile& file, const FieldLayout& layout,
-                                      std::span<const ReadTarget> targets, StatusBranches branches)
+                                      std::span<const ReadTarget> targets, StatusBranches branches,
+                                      FieldsReader reader)
 {
     os::clear_interrupt();
-    ReadResult result = read_once(file, layout, targets);
+    ReadResult result = read_once(file, layout, targets, reader);
     if (branches == StatusBranches::yes) {
         result.failure = Failure{};
     }
@@ -233,9 +234,9 @@ Failure RecordChannel::write_record(RecordFile& file, std::span<const char> reco
 }
 
 Failure RecordChannel::write_fields(RecordFile& file, const FieldLayout& layout,
-                                    std::span<const WriteValue> values)
+                                    std::span<const WriteValue> values, RecordBuilder builder)
 {
-    const BuiltRecord built = build_record(layout, values, file.record_.span());
+    const BuiltRecord built = builder(layout, values, file.record_.span());
     if (built.failure != FailureCode::none) {
         return Failure{built.failure, {}};
     }

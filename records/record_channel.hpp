@@ -115,10 +115,23 @@ public:
 
     // Reads one record and works the field list over it.
     ReadResult read_record(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
-                           StatusBranches branches);
+                           StatusBranches branches, FieldsReader reader = read_fields);
+    // The same with the reader compiled for a constant layout.
+    template <const FieldLayout& LAYOUT>
+    ReadResult read_record(RecordFile& file, std::span<const ReadTarget> targets, StatusBranches branches)
+    {
+        return read_record(file, LAYOUT, targets, branches, &read_fields_of<LAYOUT>);
+    }
 
     // Builds one record from the field list and values and writes it.
-    Failure write_fields(RecordFile& file, const FieldLayout& layout, std::span<const WriteValue> values);
+    Failure write_fields(RecordFile& file, const FieldLayout& layout, std::span<const WriteValue> values,
+                         RecordBuilder builder = build_record);
+    // The same with the builder compiled for a constant layout.
+    template <const FieldLayout& LAYOUT>
+    Failure write_fields(RecordFile& file, std::span<const WriteValue> values)
+    {
+        return write_fields(file, LAYOUT, values, &build_record_of<LAYOUT>);
+    }
     // Writes one finished record, terminator included.
     Failure write_record(RecordFile& file, std::span<const char> record);
     // Writes one record, terminator included, to the console output.
@@ -136,7 +149,8 @@ private:
     enum class Connection : std::uint8_t { source_slot, result_slot, console };
 
     Failure finish(Failure failure);
-    ReadResult read_once(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets);
+    ReadResult read_once(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
+                         FieldsReader reader);
     Failure write_out(RecordFile& file);
     Failure write_out_console();
     Failure close_file(RecordFile& file);

@@ -77,6 +77,37 @@ GeneratedField generate_field(std::mt19937_64& rng)
     return g;
 }
 
+// The layout of real coordinates, "   -0.1234567890D+03": a mantissa of up
+// to 16 characters right against a letter, a sign and two digits in the
+// last columns of a field of 20.
+GeneratedField generate_aligned_field(std::mt19937_64& rng)
+{
+    GeneratedField g;
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
+    const int length = 1 + pick(15);
+    for (int i = 0; i < length; ++i) {
+        g.digit_string += pick(8) == 0 ? '0' : static_cast<char>('0' + pick(10));
+    }
+    const int sign = pick(3);
+    g.negative = sign == 2;
+    const int point = pick(3) == 0 ? pick(length + 1) : 1;
+    g.has_point = true;
+    g.fraction_digits = length - point;
+    g.decimals = 10;
+    std::string text = (sign == 0 ? "" : (sign == 1 ? "+" : "-")) +
+                       g.digit_string.substr(0, static_cast<std::size_t>(point)) + "." +
+                       g.digit_string.substr(static_cast<std::size_t>(point));
+    static const char letters[] = {'E', 'e', 'D', 'd', 'Q', 'q'};
+    const char letter = letters[pick(6)];
+    g.letter_q = letter == 'Q' || letter == 'q';
+    g.exponent = pick(199) - 99;
+    const int magnitude = std::abs(g.exponent);
+    text += std::string{letter, g.exponent < 0 || (g.exponent == 0 && pick(2) == 0) ? '-' : '+',
+                        static_cast<char>('0' + magnitude / 10), static_cast<char>('0' + magnitude % 10)};
+    g.text = std::string(text.size() < 20 ? 20 - text.size() : 0, ' ') + text;
+    return g;
+}
+
 long double power_constant(int k)
 {
     static const auto constants = [] {
@@ -132,7 +163,7 @@ TEST(Differential, ExponentFieldAgreesWithTheX87Transcription)
     std::mt19937_64 rng(5291772);
     int mismatches = 0;
     for (int i = 0; i < CASES && mismatches < 10; ++i) {
-        const GeneratedField g = generate_field(rng);
+        const GeneratedField g = i % 3 == 0 ? generate_aligned_field(rng) : generate_field(rng);
         const RealField expected = oracle_read(g);
         const RealField got = read_exponent_field(g.text, g.decimals);
         const bool same = got.error == expected.error && std::bit_cast<std::uint64_t>(got.value) ==

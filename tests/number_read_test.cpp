@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <random>
 #include <string>
 
 namespace crd2f01 {
@@ -65,6 +66,54 @@ struct RealCase {
 std::uint64_t bits_of(double d)
 {
     return std::bit_cast<std::uint64_t>(d);
+}
+
+// Fields made of the characters that matter to the shortcuts, in their
+// usual places and out of them.
+std::string random_field(std::mt19937_64& rng, std::size_t width, const std::string& alphabet)
+{
+    std::string field(width, ' ');
+    const std::size_t first = rng() % (width + 1);
+    for (std::size_t i = first; i < width; ++i) {
+        field[i] = rng() % 6 == 0 ? alphabet[rng() % alphabet.size()] : static_cast<char>('0' + rng() % 10);
+    }
+    return field;
+}
+
+TEST(IntegerField, TheWordShortcutAgreesWithTheGeneralReader)
+{
+    std::mt19937_64 rng(8);
+    for (int i = 0; i < 200000; ++i) {
+        const std::string field = random_field(rng, 1 + rng() % 8, " +-x.");
+        const IntegerField fast = read_integer_field(field);
+        const IntegerField general = integer_field::read_any(field);
+        ASSERT_TRUE(fast.value == general.value && fast.error == general.error) << '"' << field << '"';
+    }
+}
+
+TEST(ExponentField, TheAlignedShortcutAgreesWithTheGeneralReader)
+{
+    // The coordinate layout and its near misses: the exponent's four
+    // columns and the mantissa's sixteen, each character sometimes wrong.
+    std::mt19937_64 rng(9);
+    for (int i = 0; i < 300000; ++i) {
+        std::string mantissa = random_field(rng, 16, " +-.");
+        const std::size_t point = 16 - 1 - rng() % 16;
+        if (rng() % 4 != 0) {
+            mantissa[point] = '.';
+        }
+        std::string exponent = "D+00";
+        exponent[0] = "DdEeQqx+"[rng() % 8];
+        exponent[1] = "+-+- 0"[rng() % 6];
+        exponent[2] = static_cast<char>(rng() % 12 == 0 ? ' ' : '0' + rng() % 10);
+        exponent[3] = static_cast<char>(rng() % 12 == 0 ? '.' : '0' + rng() % 10);
+        const std::string field = mantissa + exponent;
+        const RealField fast = read_exponent_field(field, 10);
+        const RealField general = exponent_field::read_any(field, 10);
+        ASSERT_TRUE(std::bit_cast<std::uint64_t>(fast.value) == std::bit_cast<std::uint64_t>(general.value) &&
+                    fast.error == general.error)
+            << '"' << field << '"';
+    }
 }
 
 TEST(ExponentField, GivesTheExactBitPatterns)

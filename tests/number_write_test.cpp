@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
 
 namespace crd2f01 {
@@ -117,6 +120,82 @@ TEST(FixedFieldWriter, DropsTheLeadingZeroOnlyWhenTheFieldIsTooNarrow)
     field.assign(3, '?');
     write_fixed_field(1.5, 0, field);
     EXPECT_EQ(field, " 2.");
+}
+
+TEST(IntegerFieldWriter, TheWordShortcutAgreesWithTheGeneralWriter)
+{
+    std::mt19937_64 rng(10);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 10);
+        auto value = static_cast<std::int32_t>(rng() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
+        value = rng() & 1 ? -value : value;
+        const std::size_t width = 1 + rng() % 9;
+        std::string fast(width, '?');
+        std::string general(width, '?');
+        write_integer_field(value, fast);
+        integer_field::write_any(value, general);
+        ASSERT_EQ(fast, general) << value << " width " << width;
+    }
+}
+
+// From 2^-4 up, y = m x 10^K is exact, so the field is m rounded half away
+// from zero on its exact decimal expansion, which the C library prints.
+std::string exactly_rounded_field(double x, int decimals, std::size_t width)
+{
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.100f", std::fabs(x));
+    std::string digits = buffer;
+    const std::size_t point = digits.find('.');
+    std::string kept = digits.substr(0, point) + digits.substr(point + 1, static_cast<std::size_t>(decimals));
+    if (digits[point + 1 + static_cast<std::size_t>(decimals)] >= '5') {
+        std::size_t i = kept.size();
+        while (i > 0 && kept[i - 1] == '9') {
+            kept[--i] = '0';
+        }
+        if (i == 0) {
+            kept.insert(0, "1");
+        } else {
+            ++kept[i - 1];
+        }
+    }
+    kept.erase(0, std::min(kept.find_first_not_of('0'), kept.size()));
+    const auto d = static_cast<std::size_t>(decimals);
+    const bool zero = kept.empty();
+    kept.insert(0, kept.size() <= d ? d + 1 - kept.size() : 0, '0');
+    std::string integer = kept.substr(0, kept.size() - d);
+    const std::string sign = !zero && std::signbit(x) ? "-" : "";
+    std::string text = sign + integer + "." + kept.substr(kept.size() - d);
+    if (text.size() > width && integer == "0") {
+        text = sign + "." + kept.substr(kept.size() - d);
+    }
+    if (text.size() > width) {
+        return std::string(width, '*');
+    }
+    return std::string(width - text.size(), ' ') + text;
+}
+
+TEST(FixedFieldWriter, EveryWidthAndNumberOfDecimalsAgreesWithExactRounding)
+{
+    std::mt19937_64 rng(20261222);
+    std::uniform_real_distribution<double> log_size(-4.0, 15.0);
+    for (int i = 0; i < 200000; ++i) {
+        double x = std::exp2(log_size(rng));
+        if (i % 4 == 0) {
+            // An exact tie of some decimal place, or a neighbour of it.
+            x = std::round(x * 1e3) / 1e3 + 5e-4 * static_cast<double>(i % 8 < 4 ? 1 : 0);
+            x = i % 3 == 0 ? std::nextafter(x, 0.0) : x;
+        }
+        if (x < 0x1p-4) {
+            continue;
+        }
+        x = rng() & 1 ? -x : x;
+        const int decimals = static_cast<int>(rng() % (MAX_FIXED_DECIMALS + 1));
+        const std::size_t width = 1 + rng() % MAX_FIXED_WIDTH;
+        std::string field(width, '?');
+        write_fixed_field(x, decimals, field);
+        ASSERT_EQ(field, exactly_rounded_field(x, decimals, width))
+            << std::hexfloat << x << std::defaultfloat << " (" << x << ") decimals " << decimals;
+    }
 }
 
 double below(double x)
