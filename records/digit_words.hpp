@@ -4,7 +4,9 @@
 // SWAR digit tricks). The number readers and writers share them.
 #pragma once
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -57,10 +59,18 @@ inline std::uint64_t load_up_to_eight(const char* p, std::size_t n)
     return load(0, 1);
 }
 
-// Bytes 0 to k-1 of a word, for k = 0..8.
-constexpr std::uint64_t low_bytes(int k)
+// LOW_BYTES[k] holds bytes 0 to k-1 of a word, for k = 0..8.
+inline constexpr std::array<std::uint64_t, 9> LOW_BYTES = [] {
+    std::array<std::uint64_t, 9> masks{};
+    for (std::size_t k = 0; k < masks.size(); ++k) {
+        masks[k] = k == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * k)) - 1;
+    }
+    return masks;
+}();
+
+inline std::uint64_t low_bytes(int k)
 {
-    return k >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * k)) - 1;
+    return LOW_BYTES[static_cast<std::size_t>(k)];
 }
 
 // How many of the word's characters, in text order, come before the first
@@ -85,29 +95,41 @@ constexpr std::uint64_t non_digits(std::uint64_t word)
     return (((x & repeated(0x7F)) + repeated(0x76)) | x) & repeated(0x80);
 }
 
-// The value of eight digit characters, the first one the most significant.
+// The value of eight digit characters, the first one the most significant:
+// neighbouring digits, pairs, then quads are joined, each step one
+// multiplication that adds ten (10^2, 10^4) times the lower neighbour.
 constexpr std::uint64_t eight_digits_value(std::uint64_t word)
 {
-    word -= repeated('0');
-    word = word * 10 + (word >> 8); // pairs
-    const std::uint64_t pairs_low = word & 0x000000FF000000FF;
-    const std::uint64_t pairs_high = (word >> 16) & 0x000000FF000000FF;
-    return (pairs_low * (100 + (1000000ULL << 32)) + pairs_high * (1 + (10000ULL << 32))) >> 32;
+    word = ((word & 0x0F0F0F0F0F0F0F0F) * (10 * 256 + 1)) >> 8;
+    word = ((word & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
+    return ((word & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
 }
 
-// The eight decimal digits of n < 10^8, leading zeros included, as
-// characters. Each step splits every lane of the word in two, the quotient
-// into the lower half and the remainder into the upper one, with a
-// multiplication that stands for the division (by 10^4, 10^2, then 10):
+// The decimal digits of n, leading zeros included, as characters, the
+// first in the lowest byte: lanes of 32 bits holding numbers below 10^4
+// each become four digits. Each step splits every lane in two, the
+// quotient into the lower half and the remainder into the upper one, with
+// a multiplication that stands for the division (by 10^2, then 10):
 // lane x 2^h - q x (10^k x 2^h - 1).
-constexpr std::uint64_t eight_digit_characters(std::uint64_t n)
+constexpr std::uint64_t digit_characters_of_lanes(std::uint64_t v)
 {
-    std::uint64_t v = (n / 10000) | ((n % 10000) << 32);
     const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007F; // lane / 100 below 10^4
     v = (v << 16) - hundreds * ((100 << 16) - 1);
     const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000F; // lane / 10 below 100
     v = (v << 8) - tens * ((10 << 8) - 1);
     return v | repeated('0');
+}
+
+// The eight digits of n < 10^8 (the first four in the lower lane).
+constexpr std::uint64_t eight_digit_characters(std::uint64_t n)
+{
+    return digit_characters_of_lanes((n / 10000) | ((n % 10000) << 32));
+}
+
+// The four digits of n < 10^4, in the low four bytes.
+constexpr std::uint64_t four_digit_characters(std::uint64_t n)
+{
+    return digit_characters_of_lanes(n) & 0xFFFFFFFF;
 }
 
 } // namespace crd2f01::digit_words

@@ -68,7 +68,7 @@ IntegerField read_any(std::string_view field);
 
 } // namespace integer_field
 
-inline IntegerField read_integer_field(std::string_view field)
+[[gnu::always_inline]] inline IntegerField read_integer_field(std::string_view field)
 {
     IntegerField result;
     if (integer_field::read_short(field, result)) {
@@ -206,7 +206,7 @@ inline double divide_by_exact_power(std::uint64_t n, std::int64_t power, bool ne
 
 } // namespace exponent_field
 
-inline RealField read_exponent_field(std::string_view field, int decimals)
+[[gnu::always_inline]] inline RealField read_exponent_field(std::string_view field, int decimals)
 {
     const exponent_field::Aligned aligned = exponent_field::read_aligned(field);
     if (!aligned.taken) {

@@ -93,7 +93,9 @@ void write_any(std::int32_t value, std::span<char> field);
     if (width > 8 || leading < (negative ? 1 : 0)) {
         return false; // wider, or asterisks: write_any writes them
     }
-    const std::uint64_t digits = digit_words::eight_digit_characters(magnitude) >> (8 * (8 - width));
+    const std::uint64_t digits = width <= 4
+                                     ? digit_words::four_digit_characters(magnitude) >> (8 * (4 - width))
+                                     : digit_words::eight_digit_characters(magnitude) >> (8 * (8 - width));
     const auto k = static_cast<std::size_t>(leading);
     const std::uint64_t columns = (digits & ~static_cast<std::uint64_t>(LOW_COLUMNS[k])) |
                                   static_cast<std::uint64_t>(LEADING_COLUMNS[negative ? 1 : 0][k]);
@@ -166,8 +168,13 @@ void write_any(double value, int decimals, std::span<char> field);
     if (leading < (negative ? 1 : 0)) {
         return false; // asterisks: write_any writes them
     }
-    const u128 text = u128{digit_words::eight_digit_characters(units / 100000000)} |
-                      (u128{digit_words::eight_digit_characters(units % 100000000)} << 64);
+    // The last 16 digits; a field of 10 columns or fewer shows at most 9,
+    // and then the upper eight are zeros but for the ninth digit.
+    const std::uint64_t upper = units / 100000000;
+    const std::uint64_t upper_digits =
+        width <= 10 ? digit_words::repeated('0') | (upper << 56) : digit_words::eight_digit_characters(upper);
+    const u128 text =
+        u128{upper_digits} | (u128{digit_words::eight_digit_characters(units % 100000000)} << 64);
     // Right-justified: the decimals are the digits' last columns, the
     // point stands before them and the integer digits (zero-padded) one
     // column further left, up to the leading columns.
