@@ -236,6 +236,18 @@ Failure RecordChannel::write_record(RecordFile& file, std::span<const char> reco
 Failure RecordChannel::write_fields(RecordFile& file, const FieldLayout& layout,
                                     std::span<const WriteValue> values, RecordBuilder builder)
 {
+    const std::size_t room = file.block_.size() - file.pending_;
+    if (!file.read_only_ && !file.cut_on_next_write_ && room >= RECORD_WITH_TERMINATOR) {
+        // Most records: built straight into the write-behind buffer, where
+        // write_record would copy them; the bytes and the writes are the same.
+        const BuiltRecord built = builder(layout, values, {file.block_.data() + file.pending_, room});
+        if (built.failure != FailureCode::none) {
+            return Failure{built.failure, {}};
+        }
+        os::clear_interrupt();
+        file.pending_ += built.length;
+        return finish(file.pending_ == file.block_.size() ? write_out(file) : Failure{});
+    }
     const BuiltRecord built = builder(layout, values, file.record_.span());
     if (built.failure != FailureCode::none) {
         return Failure{built.failure, {}};

@@ -28,7 +28,7 @@ bool ReadAhead::refill(SystemError& error)
     return true;
 }
 
-ReadAhead::Frame ReadAhead::next_record(std::span<char> spill)
+ReadAhead::Frame ReadAhead::next_record_across_blocks(std::span<char> spill)
 {
     // `line` counts every character of the line, also those past the
     // record length; `spilled` tells that the first part of the line went

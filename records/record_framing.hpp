@@ -14,8 +14,10 @@
 
 #include "records/system_error.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -62,9 +64,29 @@ public:
 
     // Takes the next record. `spill` (RECORD_LENGTH bytes) collects a line
     // that the read-ahead holds only in parts.
-    Frame next_record(std::span<char> spill);
+    Frame next_record(std::span<char> spill)
+    {
+        // Nearly every record: its whole line, LF included, lies in the
+        // read-ahead before any Ctrl-Z, and the record is a view into it.
+        if (begin_ < ctrl_z_) {
+            const char* const start = buffer_.data() + begin_;
+            const auto* const lf = static_cast<const char*>(std::memchr(start, '\n', ctrl_z_ - begin_));
+            if (lf != nullptr) {
+                std::size_t line = static_cast<std::size_t>(lf - start);
+                begin_ += line + 1;
+                line -=
+                    line > 0 && start[line - 1] == '\r' ? 1 : 0; // CR LF: the CR belongs to the terminator
+                return {Outcome::record, std::string_view(start, std::min(line, RECORD_LENGTH)),
+                        SystemError::none};
+            }
+        }
+        return next_record_across_blocks(spill);
+    }
 
 private:
+    // Every other case: a line that spans blocks, a Ctrl-Z, the end of the
+    // stream, a failing read.
+    Frame next_record_across_blocks(std::span<char> spill);
     bool refill(SystemError& error);
 
     BlockSource* source_;
