@@ -156,7 +156,7 @@ void write_any(double value, int decimals, std::span<char> field);
                                          ? 625 * INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(decimals - 4)]
                                          : INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(decimals)];
     const int shift = (scaled ? 48 : 52) - exponent; // 36 to 52
-    const u128 rounded = u128{significand} * multiplier + (u128{1} << (shift - 1));
+    const u128 rounded = u128{significand} * multiplier + (std::uint64_t{1} << (shift - 1));
     const auto units = (static_cast<std::uint64_t>(rounded) >> shift) |
                        (static_cast<std::uint64_t>(rounded >> 64) << (64 - shift));
 
