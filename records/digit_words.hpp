@@ -43,7 +43,7 @@ inline std::uint64_t load_up_to_eight(const char* p, std::size_t n)
         std::uint64_t part = 0;
         std::memcpy(&part, p + at, size);
         if constexpr (std::endian::native == std::endian::big) {
-            part = __builtin_bswap64(part) >> (8 * (8 - size));
+            part = __builtin_bswap64(part); // the first character into the lowest byte
         }
         return part << (8 * at);
     };
