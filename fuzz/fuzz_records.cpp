@@ -94,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               read_fields_of<COORDINATE_LIST>(padded, COORDINATE_LIST,
                                               coordinate_targets(xyz_compiled, neq_compiled)),
               xyz, xyz_compiled);
-        agree(FailureCode::none, FailureCode::none, neq, neq_compiled);
+        if (neq != neq_compiled) {
+            std::abort();
+        }
 
         std::array<char, 5> header{};
         std::array<char, 5> header_compiled{};

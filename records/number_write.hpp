@@ -97,7 +97,7 @@ void write_any(std::int32_t value, std::span<char> field);
                                      ? digit_words::four_digit_characters(magnitude) >> (8 * (4 - width))
                                      : digit_words::eight_digit_characters(magnitude) >> (8 * (8 - width));
     const auto k = static_cast<std::size_t>(leading);
-    const std::uint64_t columns = (digits & ~static_cast<std::uint64_t>(LOW_COLUMNS[k])) |
+    const std::uint64_t columns = (digits & ~digit_words::low_bytes(leading)) |
                                   static_cast<std::uint64_t>(LEADING_COLUMNS[negative ? 1 : 0][k]);
     char bytes[8];
     digit_words::store_eight(bytes, columns);
