@@ -8,11 +8,20 @@
 #include "records/field_error.hpp"
 #include "records/powers_of_ten.hpp"
 
+#include <array>
 #include <bit>
+#include <cassert>
+#include <cfloat>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace crd2f01 {
+
+// Dividing in doubles (divide_in_double) needs IEEE doubles computed in
+// their own precision, as on every 64-bit target.
+static_assert(std::numeric_limits<double>::is_iec559);
+static_assert(FLT_EVAL_METHOD == 0);
 
 struct IntegerField {
     std::int32_t value = 0;
@@ -196,10 +205,74 @@ constexpr bool divides_by_exact_power(std::uint64_t n, std::int64_t power)
     return n != 0 && power < 0 && power >= -MAX_EXACT_POWER_OF_TEN;
 }
 
-inline double divide_by_exact_power(std::uint64_t n, std::int64_t power, bool negative)
+// The quotient as the extended division gives it: N and 10^k exact, one
+// rounding to 64 bits, then one to a double.
+inline double divide_in_extended(std::uint64_t n, std::int64_t power)
 {
     const Extended p = TABULATED_POWERS_OF_TEN[static_cast<std::size_t>(-power)];
-    const double x = (Extended::from_u64(n) / p).to_double();
+    return (Extended::from_u64(n) / p).to_double();
+}
+
+// 10^k and 5^k for the powers of ten that are exact doubles.
+inline constexpr int MAX_DOUBLE_POWER_OF_TEN = 22;
+
+inline constexpr std::array<double, MAX_DOUBLE_POWER_OF_TEN + 1> DOUBLE_POWERS_OF_TEN = [] {
+    std::array<double, MAX_DOUBLE_POWER_OF_TEN + 1> p{};
+    p[0] = 1.0;
+    for (std::size_t k = 1; k < p.size(); ++k) {
+        p[k] = p[k - 1] * 10.0; // exact: 10^k = 2^k x 5^k with 5^k < 2^53
+    }
+    return p;
+}();
+
+inline constexpr std::array<std::uint64_t, MAX_DOUBLE_POWER_OF_TEN + 1> POWERS_OF_FIVE = [] {
+    std::array<std::uint64_t, MAX_DOUBLE_POWER_OF_TEN + 1> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k) {
+        p[k] = p[k - 1] * 5;
+    }
+    return p;
+}();
+
+// The same quotient from one division of doubles, when that is sure to give
+// it: N below 2^53 and 10^k up to 10^22 are exact doubles, so q = N / 10^k
+// is the exact quotient x rounded once. Rounding x first to 64 bits changes
+// that only when it lands x on the midpoint between two doubles, that is
+// when x lies within 2^-12 of a unit in q's last place (ulp) from such a
+// midpoint. The distance is found exactly in integers, q = M x 2^e:
+//     (x / 2^e - M) x 5^k = N x 2^(-e-k) - M x 5^k = d, |d| <= 5^k / 2,
+// and every x with |2d| >= (1 - 2^-9) x 5^k, well inside 2^-12 ulp of the
+// midpoint, is left to the extended division, as is every q that is a
+// power of two, whose lower neighbour is nearer than half an ulp.
+[[gnu::always_inline]] inline bool divide_in_double(std::uint64_t n, std::int64_t power, double& quotient)
+{
+    assert(n != 0 && power < 0);
+    constexpr std::uint64_t FRACTION = (std::uint64_t{1} << 52) - 1;
+    if (n >= std::uint64_t{1} << 53 || power < -MAX_DOUBLE_POWER_OF_TEN) {
+        return false;
+    }
+    const auto k = static_cast<std::size_t>(-power);
+    const double q = static_cast<double>(static_cast<std::int64_t>(n)) / DOUBLE_POWERS_OF_TEN[k];
+    const auto bits = std::bit_cast<std::uint64_t>(q);
+    const std::uint64_t m = (bits & FRACTION) | (FRACTION + 1);
+    // q is normal, from 10^-22 to below 2^53, so -e-k runs from 2 to 104.
+    const int shift = 1075 - static_cast<int>(bits >> 52) - static_cast<int>(k);
+    const auto d = static_cast<std::int64_t>(
+        static_cast<std::uint64_t>((u128{n} << shift) - u128{m} * POWERS_OF_FIVE[k]));
+    const auto twice = static_cast<std::uint64_t>(d < 0 ? -d : d) * 2;
+    if (512 * twice >= 511 * POWERS_OF_FIVE[k] || (bits & FRACTION) == 0) {
+        return false;
+    }
+    quotient = q;
+    return true;
+}
+
+inline double divide_by_exact_power(std::uint64_t n, std::int64_t power, bool negative)
+{
+    double x = 0.0;
+    if (!divide_in_double(n, power, x)) {
+        x = divide_in_extended(n, power);
+    }
     const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
     return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | sign);
 }

@@ -116,6 +116,53 @@ TEST(ExponentField, TheAlignedShortcutAgreesWithTheGeneralReader)
     }
 }
 
+TEST(ExponentField, DividingInDoublesGivesTheExtendedQuotient)
+{
+    // Quotients whose rounding to 64 bits lands on the midpoint between two
+    // doubles: one division of doubles gives the other neighbour, so the
+    // shortcut must leave them to the extended division. Then quotients
+    // that are powers of two, and random ones, many of them near midpoints.
+    struct Case {
+        std::uint64_t n;
+        int k;
+        double quotient;
+    };
+    const Case midpoints[] = {
+        {1381907468, 10, 0x1.1b03c010ed314p-3},      {1298574465, 8, 0x1.9f8b385d3e9f8p+3},
+        {1502012912, 7, 0x1.2c670fa3e1f2p+7},        {2797160502, 11, 0x1.ca496a31c30acp-6},
+        {181344902131972, 6, 0x1.59e350c4391d6p+27}, {242225549515251, 19, 0x1.966314d2da65ap-16},
+        {48436378403808, 20, 0x1.040a739a9c7f8p-21},
+    };
+    for (const Case& c : midpoints) {
+        double shortcut = 0.0;
+        EXPECT_FALSE(exponent_field::divide_in_double(c.n, -c.k, shortcut)) << c.n << "e-" << c.k;
+        EXPECT_EQ(exponent_field::divide_by_exact_power(c.n, -c.k, false), c.quotient) << c.n << "e-" << c.k;
+        EXPECT_EQ(exponent_field::divide_by_exact_power(c.n, -c.k, true), -c.quotient) << c.n << "e-" << c.k;
+    }
+    const Case powers_of_two[] = {{5, 1, 0.5},
+                                  {10, 1, 1.0},
+                                  {125, 3, 0.125},
+                                  {20, 1, 2.0},
+                                  {95367431640625, 20, 0x1p-20},
+                                  {2384185791015625, 22, 0x1p-22}};
+    for (const Case& c : powers_of_two) {
+        EXPECT_EQ(exponent_field::divide_by_exact_power(c.n, -c.k, false), c.quotient) << c.n << "e-" << c.k;
+    }
+    std::mt19937_64 rng(17);
+    int declined = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 19);
+        const std::uint64_t n = 1 + rng() % (INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(digits)] - 1);
+        const int k = 1 + static_cast<int>(rng() % MAX_EXACT_POWER_OF_TEN);
+        double shortcut = 0.0;
+        declined += exponent_field::divide_in_double(n, -k, shortcut) ? 0 : 1;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(exponent_field::divide_by_exact_power(n, -k, false)),
+                  std::bit_cast<std::uint64_t>(exponent_field::divide_in_extended(n, -k)))
+            << n << "e-" << k;
+    }
+    EXPECT_LT(declined, 500000); // the shortcut does take most quotients
+}
+
 TEST(ExponentField, GivesTheExactBitPatterns)
 {
     const RealCase cases[] = {
