@@ -38,36 +38,21 @@ inline std::size_t decimal_digit_count(std::uint64_t n)
     return guess + (m >= INTEGER_POWERS_OF_TEN[guess] ? 1 : 0);
 }
 
-// ---- fields in one word ------------------------------------------------------
-// A field of up to 16 columns can be composed in a 128-bit word, column i
-// in byte i, and stored with two word stores.
+// ---- fields in words ---------------------------------------------------------
+// A field of up to 16 columns is composed in a 128-bit word, column i in
+// byte i, and stored with two word stores; the columns left of a number
+// (at most eight) in one 64-bit word.
 namespace field_words {
 
 inline constexpr int WORD_FIELD = 16;
 
-// Columns 0 to k-1 of a field held in a 128-bit word (column i in byte i),
-// for k = 0..16.
-inline constexpr std::array<u128, WORD_FIELD + 1> LOW_COLUMNS = [] {
-    std::array<u128, WORD_FIELD + 1> masks{};
-    for (std::size_t k = 0; k < masks.size(); ++k) {
-        masks[k] = k == WORD_FIELD ? ~u128{0} : (u128{1} << (8 * k)) - 1;
-    }
-    return masks;
-}();
-
-constexpr u128 repeated_column(char c)
-{
-    const std::uint64_t word = 0x0101010101010101ULL * static_cast<unsigned char>(c);
-    return u128{word} | (u128{word} << 64);
-}
-
-// What stands left of a number's first digit in k columns: k blanks, or
-// for a negative number k - 1 blanks and the minus sign.
-inline constexpr std::array<std::array<u128, WORD_FIELD + 1>, 2> LEADING_COLUMNS = [] {
-    std::array<std::array<u128, WORD_FIELD + 1>, 2> leading{};
-    for (std::size_t k = 0; k <= WORD_FIELD; ++k) {
-        leading[0][k] = repeated_column(' ') & LOW_COLUMNS[k];
-        leading[1][k] = k == 0 ? 0 : (leading[0][k - 1] | (u128{'-'} << (8 * (k - 1))));
+// What stands left of a number's first digit in k columns, k = 0..8: k
+// blanks, or for a negative number k - 1 blanks and the minus sign.
+inline constexpr std::array<std::array<std::uint64_t, 9>, 2> LEADING_COLUMNS = [] {
+    std::array<std::array<std::uint64_t, 9>, 2> leading{};
+    for (std::size_t k = 0; k <= 8; ++k) {
+        leading[0][k] = digit_words::repeated(' ') & digit_words::LOW_BYTES[k];
+        leading[1][k] = k == 0 ? 0 : (leading[0][k - 1] | (std::uint64_t{'-'} << (8 * (k - 1))));
     }
     return leading;
 }();
@@ -97,8 +82,8 @@ void write_any(std::int32_t value, std::span<char> field);
                                      ? digit_words::four_digit_characters(magnitude) >> (8 * (4 - width))
                                      : digit_words::eight_digit_characters(magnitude) >> (8 * (8 - width));
     const auto k = static_cast<std::size_t>(leading);
-    const std::uint64_t columns = (digits & ~digit_words::low_bytes(leading)) |
-                                  static_cast<std::uint64_t>(LEADING_COLUMNS[negative ? 1 : 0][k]);
+    const std::uint64_t columns =
+        (digits & ~digit_words::low_bytes(leading)) | LEADING_COLUMNS[negative ? 1 : 0][k];
     char bytes[8];
     digit_words::store_eight(bytes, columns);
     std::copy_n(bytes, width, field.begin());
@@ -133,19 +118,22 @@ void write_any(double value, int decimals, std::span<char> field);
 
 // ---- the coordinate range ---------------------------------------------------
 // Magnitudes from 2^-4 to below 2^14, where nearly every coordinate lies,
-// in a field of 8 to 16 columns with at least 4 decimals, are written
-// without a branch on the digits: K is 4 (or 0 from 2^13 on), so that
-// y = m x 10^K is exact, and the rounding, the digits and the field's
-// bytes come from a few integer operations. Inlined where the field's
-// width and decimals are constants, so that the column arithmetic folds.
+// in a field of 8 to 16 columns with 4 to 8 decimals and at most 8 columns
+// before the point, are written without a branch on the digits: K is 4
+// (or 0 from 2^13 on), so that y = m x 10^K is exact, and the rounding,
+// the digits and the field's bytes come from a few integer operations.
+// Inlined where the field's width and decimals are constants, so that the
+// column arithmetic folds.
 
 [[gnu::always_inline]] inline bool write_coordinate_range(double value, int decimals, std::span<char> field)
 {
-    using namespace field_words;
+    using namespace digit_words;
     const auto width = static_cast<int>(field.size());
+    const int integer_columns = width - decimals - 1;
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    if (exponent < -4 || exponent > 13 || width < 8 || width > WORD_FIELD || decimals < 4) {
+    if (exponent < -4 || exponent > 13 || width < 8 || width > field_words::WORD_FIELD || decimals < 4 ||
+        decimals > 8 || integer_columns < 1 || integer_columns > 8) {
         return false;
     }
     // m = S x 2^(e-52). K = 4: r x 10^d = y x 10^(d-4) = S x 625 x 10^(d-4) x 2^(e-48);
@@ -160,35 +148,37 @@ void write_any(double value, int decimals, std::span<char> field);
     const auto units = (static_cast<std::uint64_t>(rounded) >> shift) |
                        (static_cast<std::uint64_t>(rounded >> 64) << (64 - shift));
 
-    // units >= 625 x 10^(d-4) is never 0, so the sign always shows. The
-    // columns left of the first digit: blanks, and the sign in the last.
-    const bool negative = (bits >> 63) != 0;
-    const int digits = std::max(static_cast<int>(decimal_digit_count(units)), decimals + 1);
-    const int leading = width - 1 - digits;
-    if (leading < (negative ? 1 : 0)) {
-        return false; // asterisks: write_any writes them
+    // The integer part in its columns, zero-padded: all zeros but the last
+    // one before the first other digit become blanks, the minus sign
+    // standing in the last blank. An integer part too wide for its columns,
+    // or one that leaves no column for the sign, is left to write_any
+    // (asterisks); units >= 625 x 10^(d-4) is never 0, so the sign always
+    // shows.
+    const std::uint64_t unit = INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(decimals)];
+    const std::uint64_t integer = units / unit;
+    const std::uint64_t fraction = units % unit;
+    if (integer >= INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(integer_columns)]) {
+        return false;
     }
-    // The last 16 digits; a field of 10 columns or fewer shows at most 9,
-    // and then the upper eight are zeros but for the ninth digit.
-    const std::uint64_t upper = units / 100000000;
-    const std::uint64_t upper_digits =
-        width <= 10 ? digit_words::repeated('0') | (upper << 56) : digit_words::eight_digit_characters(upper);
-    const u128 text =
-        u128{upper_digits} | (u128{digit_words::eight_digit_characters(units % 100000000)} << 64);
-    // Right-justified: the decimals are the digits' last columns, the
-    // point stands before them and the integer digits (zero-padded) one
-    // column further left, up to the leading columns.
-    const int point = width - decimals - 1;
-    const u128 aligned = text >> (8 * (WORD_FIELD - width));
-    const u128 body = (aligned & ~LOW_COLUMNS[static_cast<std::size_t>(point + 1)]) |
-                      ((aligned >> 8) & LOW_COLUMNS[static_cast<std::size_t>(point)]) |
-                      (u128{'.'} << (8 * point));
-    const auto k = static_cast<std::size_t>(leading);
-    const u128 columns = (body & ~LOW_COLUMNS[k]) | LEADING_COLUMNS[negative ? 1 : 0][k];
-    // Two word stores, overlapping when the field is narrower than 16.
-    digit_words::store_eight(field.data(), static_cast<std::uint64_t>(columns));
-    digit_words::store_eight(field.data() + width - 8,
-                             static_cast<std::uint64_t>(columns >> (8 * (width - 8))));
+    const std::uint64_t digits = eight_digit_characters(integer) >> (8 * (8 - integer_columns));
+    const int zeros = std::countr_zero(bytes_other_than(digits, '0') |
+                                       (std::uint64_t{0x80} << (8 * (integer_columns - 1)))) /
+                      8;
+    // One comparison for both signs: the sign is as good as random.
+    const auto negative = static_cast<int>(bits >> 63);
+    if (zeros < negative) {
+        return false;
+    }
+    const std::uint64_t integer_text =
+        (digits & ~low_bytes(zeros)) |
+        field_words::LEADING_COLUMNS[static_cast<std::size_t>(negative)][static_cast<std::size_t>(zeros)];
+    // Then the point and the decimals; two word stores, overlapping when
+    // the field is narrower than 16.
+    const std::uint64_t fraction_text = eight_digit_characters(fraction) >> (8 * (8 - decimals));
+    const u128 columns = u128{integer_text} | (u128{'.'} << (8 * integer_columns)) |
+                         (u128{fraction_text} << (8 * (integer_columns + 1)));
+    store_eight(field.data(), static_cast<std::uint64_t>(columns));
+    store_eight(field.data() + width - 8, static_cast<std::uint64_t>(columns >> (8 * (width - 8))));
     return true;
 }
 
