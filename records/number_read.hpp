@@ -173,7 +173,7 @@ struct Aligned {
     }
     // Blanks, then an optional sign, then digits and one point.
     int start = std::countr_zero(non_blank) / 8;
-    const char lead = mantissa[start];
+    const auto lead = static_cast<char>(first >> (8 * start)); // from the word: no load waits
     result.negative = lead == '-';
     start += (lead == '-' ? 1 : 0) | (lead == '+' ? 1 : 0);
     const std::uint64_t others = non_digits(first) & ~low_bytes(start);
@@ -181,7 +181,7 @@ struct Aligned {
         return result; // no point here, or a second character that is not a digit
     }
     const int point = std::countr_zero(others) / 8;
-    if (mantissa[point] != '.') {
+    if (static_cast<char>(first >> (8 * point)) != '.') {
         return result;
     }
     // The digits as one run: those before the point move up one byte onto
