@@ -160,7 +160,9 @@ void write_any(double value, int decimals, std::span<char> field);
     if (integer >= INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(integer_columns)]) {
         return false;
     }
-    const std::uint64_t digits = eight_digit_characters(integer) >> (8 * (8 - integer_columns));
+    const std::uint64_t digits = integer_columns <= 4
+                                     ? four_digit_characters(integer) >> (8 * (4 - integer_columns))
+                                     : eight_digit_characters(integer) >> (8 * (8 - integer_columns));
     const int zeros = std::countr_zero(bytes_other_than(digits, '0') |
                                        (std::uint64_t{0x80} << (8 * (integer_columns - 1)))) /
                       8;
