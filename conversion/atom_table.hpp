@@ -21,18 +21,23 @@ inline constexpr int MAX_ATOM_RECORDS = 1000;
 inline constexpr int ATOMIC_NUMBERS_PER_RECORD = 8;
 inline constexpr int MAX_ATOMIC_NUMBER_RECORDS = MAX_ATOM_RECORDS / ATOMIC_NUMBERS_PER_RECORD;
 
+// Left uninitialised: the table is 56 KB, and clearing it would cost a
+// small molecule's run more than its whole conversion. Every member of an
+// entry below the atom count is assigned before it is read: the
+// coordinates and NEQ by the entry's coordinate record, the atomic number
+// by its atomic-number record (a record that reads in full assigns all its
+// fields), the angstrom coordinates from the bohr ones.
 struct Atom {
-    std::int32_t atomic_number = 0;
-    std::int32_t neq = 0;
-    std::array<double, 3> bohr{};
-    std::array<double, 3> angstrom{};
+    std::int32_t atomic_number;
+    std::int32_t neq;
+    std::array<double, 3> bohr;
+    std::array<double, 3> angstrom;
 };
 
 struct AtomTable {
-    // Entry k of the block is atoms[k - 1]. Entries past atom_count may hold
-    // values read from the ending record or from the last atomic-number
-    // record; they are never used.
-    std::array<Atom, MAX_ATOM_RECORDS> atoms{};
+    // Entry k of the block is atoms[k - 1]. Entries past atom_count, and
+    // every entry of a run that stops early, are never read.
+    std::array<Atom, MAX_ATOM_RECORDS> atoms;
     std::int32_t atom_count = 0;
 };
 
