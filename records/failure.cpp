@@ -84,9 +84,9 @@ std::size_t compose_report(const Failure& failure, std::span<char> out)
     if (placeholder == std::string_view::npos) {
         put(message);
     } else {
-        put(message.substr(0, placeholder));
+        put(std::string_view(message.data(), placeholder));
         put(failure.argument);
-        put(message.substr(placeholder + 3));
+        put(std::string_view(message.data() + placeholder + 3, message.size() - placeholder - 3));
     }
     out[n++] = '\r';
     out[n++] = '\n';

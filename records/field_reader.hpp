@@ -66,7 +66,7 @@ inline std::string_view field_at(std::string_view record, std::size_t column, st
                                  Scratch& scratch)
 {
     if (column + width <= record.size()) {
-        return record.substr(column, width);
+        return std::string_view(record.data() + column, width);
     }
     const std::size_t inside = column < record.size() ? record.size() - column : 0;
     std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(column), inside, scratch.begin());

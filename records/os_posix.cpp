@@ -116,7 +116,7 @@ Opened open_with(const char* name, int flags)
 {
     int fd = -1;
     do {
-        fd = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::openat(AT_FDCWD, name, flags | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return {FileHandle{}, from_errno(errno)};
@@ -251,9 +251,10 @@ EnvironmentValue find_environment(std::string_view name)
         if (equals == std::string_view::npos) {
             continue;
         }
-        const std::string_view variable_name = variable.substr(0, equals);
+        const std::string_view variable_name(variable.data(), equals);
         if (variable_name == name) {
-            return EnvironmentValue{variable.substr(equals + 1), nullptr};
+            return EnvironmentValue{
+                std::string_view(variable.data() + equals + 1, variable.size() - equals - 1), nullptr};
         }
         if (match == nullptr && equal_ignoring_case(variable_name, name)) {
             match = *entry + equals + 1;

@@ -18,7 +18,7 @@ std::string_view trim_blanks(std::string_view name)
     if (first == std::string_view::npos) {
         return {};
     }
-    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+    return std::string_view(name.data() + first, name.find_last_not_of(' ') - first + 1);
 }
 
 // Appends bytes to a buffer that holds `pending` bytes, writing it out with
