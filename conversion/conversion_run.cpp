@@ -197,15 +197,16 @@ Failure convert(RecordChannel& channel, AtomTable& table)
 void run_conversion()
 {
     os::install_interrupt_handler();
-    RunEnd end;
-    {
-        RecordChannel channel;
-        AtomTable table;
-        if (const Failure failure = convert(channel, table)) {
-            channel.report_failure(failure);
-        }
-        end = channel.end_run();
+    RecordChannel channel;
+    AtomTable table;
+    if (const Failure failure = convert(channel, table)) {
+        channel.report_failure(failure);
     }
+    const RunEnd end = channel.end_run();
+    // The process ends with the channel still in place: end_run has written
+    // out every buffer and closed every file, and handing the buffers back
+    // one by one would only lengthen the exit (with musl, one unmapping
+    // each).
     if (end.interrupted) {
         os::die_by_interrupt();
     }
