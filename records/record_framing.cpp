@@ -23,7 +23,7 @@ bool ReadAhead::refill(SystemError& error)
     begin_ = 0;
     end_ = block.count;
     // Ctrl-Z is rare: find it once per block rather than once per record.
-    const auto* z = static_cast<const char*>(std::memchr(buffer_.data(), CTRL_Z, end_));
+    const char* z = find_byte(buffer_.data(), end_, CTRL_Z);
     ctrl_z_ = z ? static_cast<std::size_t>(z - buffer_.data()) : end_;
     return true;
 }
@@ -58,7 +58,7 @@ ReadAhead::Frame ReadAhead::next_record_across_blocks(std::span<char> spill)
         }
         const char* start = buffer_.data() + begin_;
         const std::size_t before_z = (ctrl_z_ > begin_ ? ctrl_z_ : begin_) - begin_;
-        const auto* lf = static_cast<const char*>(std::memchr(start, LF, before_z));
+        const char* lf = find_byte(start, before_z, LF);
         const bool at_z = lf == nullptr && ctrl_z_ < end_;
         const std::size_t taken = lf ? static_cast<std::size_t>(lf - start) : before_z;
         const bool ends = lf != nullptr || at_z;

@@ -12,9 +12,11 @@
 //    line is read and dropped.
 #pragma once
 
+#include "records/digit_words.hpp"
 #include "records/system_error.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +26,43 @@
 namespace crd2f01 {
 
 inline constexpr std::size_t RECORD_LENGTH = 1024;
+
+// The first `byte` among the n bytes at p, or nullptr. Eight bytes are
+// tested at a time, and 32 at a time while none matches, so that a line
+// end or a Ctrl-Z is found at the same speed whichever C library the
+// program is linked with (some scan a byte or a word at a time).
+inline const char* find_byte(const char* p, std::size_t n, char byte)
+{
+    using namespace digit_words;
+    const std::uint64_t pattern = repeated(static_cast<std::uint8_t>(byte));
+    // Whether any of the eight bytes at `at` is `byte`: a zero byte of
+    // word ^ pattern borrows into its high bit.
+    const auto any = [&](std::size_t at) {
+        const std::uint64_t x = load_eight(p + at) ^ pattern;
+        return (x - repeated(0x01)) & ~x & repeated(0x80);
+    };
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        if ((any(i) | any(i + 8) | any(i + 16) | any(i + 24)) != 0) {
+            break;
+        }
+    }
+    for (; i + 8 <= n; i += 8) {
+        // Exactly the bytes equal to `byte`: the borrow above can mark a
+        // byte after the first match, never one before it.
+        if (const std::uint64_t m =
+                ~bytes_other_than(load_eight(p + i), static_cast<std::uint8_t>(byte)) & repeated(0x80);
+            m != 0) {
+            return p + i + static_cast<std::size_t>(std::countr_zero(m) / 8);
+        }
+    }
+    for (; i < n; ++i) {
+        if (p[i] == byte) {
+            return p + i;
+        }
+    }
+    return nullptr;
+}
 
 // Where the read-ahead gets its bytes from: one call per block.
 class BlockSource {
@@ -70,7 +109,7 @@ public:
         // read-ahead before any Ctrl-Z, and the record is a view into it.
         if (begin_ < ctrl_z_) {
             const char* const start = buffer_.data() + begin_;
-            const auto* const lf = static_cast<const char*>(std::memchr(start, '\n', ctrl_z_ - begin_));
+            const char* const lf = find_byte(start, ctrl_z_ - begin_, '\n');
             if (lf != nullptr) {
                 std::size_t line = static_cast<std::size_t>(lf - start);
                 begin_ += line + 1;

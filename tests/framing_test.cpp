@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,33 @@ TEST(Framing, SplitsRecordsAsTheLineRulesSay)
         for (const std::size_t block : {1u, 2u, 3u, 7u, 16384u}) {
             EXPECT_EQ(frame_all(c.bytes, block), c.records)
                 << "block " << block << " bytes " << c.bytes.substr(0, 20);
+        }
+    }
+}
+
+TEST(Framing, FindsTheFirstLineEndOrCtrlZAtEveryOffsetAndLength)
+{
+    // Bytes next to the ones sought (and with the high bit flipped) around
+    // them, so that a word test that borrows into a neighbour or sees a
+    // byte past the end would show; every length up to 100 at every offset
+    // within a word.
+    std::mt19937_64 rng(5);
+    const std::string alphabet = std::string("\n\x0b\x09\x8a\x1a\x1b\x19\x9a") + '\0' + "\xff 0";
+    for (const char sought : {'\n', '\x1a'}) {
+        for (int trial = 0; trial < 20000; ++trial) {
+            std::string bytes(112, ' ');
+            for (char& c : bytes) {
+                c = rng() % 8 == 0 ? sought : alphabet[rng() % alphabet.size()];
+                if (c == sought && rng() % 4 != 0) {
+                    c = ' '; // most runs are long enough to pass the 32-byte steps
+                }
+            }
+            const std::size_t offset = rng() % 8;
+            const std::size_t length = rng() % 101;
+            const char* begin = bytes.data() + offset;
+            const char* found = std::find(begin, begin + length, sought);
+            ASSERT_EQ(find_byte(begin, length, sought), found == begin + length ? nullptr : found)
+                << "length " << length << " offset " << offset;
         }
     }
 }
