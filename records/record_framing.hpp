@@ -23,33 +23,40 @@
 #include <span>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace crd2f01 {
 
 inline constexpr std::size_t RECORD_LENGTH = 1024;
 
-// The first `byte` among the n bytes at p, or nullptr. Eight bytes are
-// tested at a time, and 32 at a time while none matches, so that a line
-// end or a Ctrl-Z is found at the same speed whichever C library the
-// program is linked with (some scan a byte or a word at a time).
+// The first `byte` among the n bytes at p, or nullptr, found as fast with
+// any C library (some scan a byte or a word at a time): 32 and 16 bytes at
+// a time with SSE2, which every x86-64 processor has, eight at a time in
+// words elsewhere and for the rest.
 inline const char* find_byte(const char* p, std::size_t n, char byte)
 {
-    using namespace digit_words;
-    const std::uint64_t pattern = repeated(static_cast<std::uint8_t>(byte));
-    // Whether any of the eight bytes at `at` is `byte`: a zero byte of
-    // word ^ pattern borrows into its high bit.
-    const auto any = [&](std::size_t at) {
-        const std::uint64_t x = load_eight(p + at) ^ pattern;
-        return (x - repeated(0x01)) & ~x & repeated(0x80);
-    };
     std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const auto equal = [&](std::size_t at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), wanted);
+    };
     for (; i + 32 <= n; i += 32) {
-        if ((any(i) | any(i + 8) | any(i + 16) | any(i + 24)) != 0) {
+        if (_mm_movemask_epi8(_mm_or_si128(equal(i), equal(i + 16))) != 0) {
             break;
         }
     }
+    for (; i + 16 <= n; i += 16) {
+        if (const int m = _mm_movemask_epi8(equal(i)); m != 0) {
+            return p + i + std::countr_zero(static_cast<unsigned>(m));
+        }
+    }
+#endif
+    using namespace digit_words;
     for (; i + 8 <= n; i += 8) {
-        // Exactly the bytes equal to `byte`: the borrow above can mark a
-        // byte after the first match, never one before it.
+        // High bit set in exactly the bytes equal to `byte`.
         if (const std::uint64_t m =
                 ~bytes_other_than(load_eight(p + i), static_cast<std::uint8_t>(byte)) & repeated(0x80);
             m != 0) {
