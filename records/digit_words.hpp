@@ -132,4 +132,11 @@ constexpr std::uint64_t four_digit_characters(std::uint64_t n)
     return digit_characters_of_lanes(n) & 0xFFFFFFFF;
 }
 
+// The last k digits of n < 10^k (k = 1..8), leading zeros included, in
+// the low k bytes.
+constexpr std::uint64_t last_digit_characters(std::uint64_t n, int k)
+{
+    return k <= 4 ? four_digit_characters(n) >> (8 * (4 - k)) : eight_digit_characters(n) >> (8 * (8 - k));
+}
+
 } // namespace crd2f01::digit_words

@@ -213,27 +213,6 @@ inline double divide_in_extended(std::uint64_t n, std::int64_t power)
     return (Extended::from_u64(n) / p).to_double();
 }
 
-// 10^k and 5^k for the powers of ten that are exact doubles.
-inline constexpr int MAX_DOUBLE_POWER_OF_TEN = 22;
-
-inline constexpr std::array<double, MAX_DOUBLE_POWER_OF_TEN + 1> DOUBLE_POWERS_OF_TEN = [] {
-    std::array<double, MAX_DOUBLE_POWER_OF_TEN + 1> p{};
-    p[0] = 1.0;
-    for (std::size_t k = 1; k < p.size(); ++k) {
-        p[k] = p[k - 1] * 10.0; // exact: 10^k = 2^k x 5^k with 5^k < 2^53
-    }
-    return p;
-}();
-
-inline constexpr std::array<std::uint64_t, MAX_DOUBLE_POWER_OF_TEN + 1> POWERS_OF_FIVE = [] {
-    std::array<std::uint64_t, MAX_DOUBLE_POWER_OF_TEN + 1> p{};
-    p[0] = 1;
-    for (std::size_t k = 1; k < p.size(); ++k) {
-        p[k] = p[k - 1] * 5;
-    }
-    return p;
-}();
-
 // The same quotient from one division of doubles, when that is sure to give
 // it: N below 2^53 and 10^k up to 10^22 are exact doubles, so q = N / 10^k
 // is the exact quotient x rounded once. Rounding x first to 64 bits changes

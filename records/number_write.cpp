@@ -108,7 +108,7 @@ Extended scale(const Extended& m, int power)
     if (power <= SHORT_POWER && (m.significand() & 0x7FF) == 0) {
         // The product is exact, so the rounding multiplication would give
         // it unchanged: m = (S >> 11) x 2^(e-52) and 10^K = 5^K x 2^K.
-        const std::uint64_t five = INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(power)] >> power;
+        const std::uint64_t five = POWERS_OF_FIVE[static_cast<std::size_t>(power)];
         const Extended product = Extended::from_u64((m.significand() >> 11) * five);
         return Extended::from_parts(m.negative(), product.significand(),
                                     product.exponent() + m.exponent() - 52 + power);

@@ -78,9 +78,7 @@ void write_any(std::int32_t value, std::span<char> field);
     if (width > 8 || leading < (negative ? 1 : 0)) {
         return false; // wider, or asterisks: write_any writes them
     }
-    const std::uint64_t digits = width <= 4
-                                     ? digit_words::four_digit_characters(magnitude) >> (8 * (4 - width))
-                                     : digit_words::eight_digit_characters(magnitude) >> (8 * (8 - width));
+    const std::uint64_t digits = digit_words::last_digit_characters(magnitude, static_cast<int>(width));
     const auto k = static_cast<std::size_t>(leading);
     const std::uint64_t columns =
         (digits & ~digit_words::low_bytes(leading)) | LEADING_COLUMNS[negative ? 1 : 0][k];
@@ -160,9 +158,7 @@ void write_any(double value, int decimals, std::span<char> field);
     if (integer >= INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(integer_columns)]) {
         return false;
     }
-    const std::uint64_t digits = integer_columns <= 4
-                                     ? four_digit_characters(integer) >> (8 * (4 - integer_columns))
-                                     : eight_digit_characters(integer) >> (8 * (8 - integer_columns));
+    const std::uint64_t digits = last_digit_characters(integer, integer_columns);
     const int zeros = std::countr_zero(bytes_other_than(digits, '0') |
                                        (std::uint64_t{0x80} << (8 * (integer_columns - 1)))) /
                       8;

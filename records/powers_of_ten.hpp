@@ -25,6 +25,27 @@ inline constexpr std::array<std::uint64_t, 20> INTEGER_POWERS_OF_TEN = [] {
 // 10^27 = 2^27 x 5^27 with 5^27 < 2^64.
 inline constexpr int MAX_EXACT_POWER_OF_TEN = 27;
 
+// 10^k and 5^k for the powers of ten that are exact doubles.
+inline constexpr int MAX_DOUBLE_POWER_OF_TEN = 22;
+
+inline constexpr std::array<double, MAX_DOUBLE_POWER_OF_TEN + 1> DOUBLE_POWERS_OF_TEN = [] {
+    std::array<double, MAX_DOUBLE_POWER_OF_TEN + 1> p{};
+    p[0] = 1.0;
+    for (std::size_t k = 1; k < p.size(); ++k) {
+        p[k] = p[k - 1] * 10.0; // exact: 10^k = 2^k x 5^k with 5^k < 2^53
+    }
+    return p;
+}();
+
+inline constexpr std::array<std::uint64_t, MAX_DOUBLE_POWER_OF_TEN + 1> POWERS_OF_FIVE = [] {
+    std::array<std::uint64_t, MAX_DOUBLE_POWER_OF_TEN + 1> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k) {
+        p[k] = p[k - 1] * 5;
+    }
+    return p;
+}();
+
 inline constexpr int POWER_OF_TEN_STEPS = 13; // covers |e| up to 8191
 
 inline constexpr std::array<Extended, POWER_OF_TEN_STEPS> BINARY_POWERS_OF_TEN = {
