@@ -1,8 +1,8 @@
 // The number conversions and record framing against their baselines from
 // the standard library, run side by side; the end prints each one's time
 // as a ratio to its baseline.
-#include "records/number_read.hpp"
-#include "records/number_write.hpp"
+#include "numbers/number_read.hpp"
+#include "numbers/number_write.hpp"
 #include "records/record_framing.hpp"
 
 #include <benchmark/benchmark.h>

@@ -204,9 +204,7 @@ void run_conversion()
     }
     const RunEnd end = channel.end_run();
     // The process ends with the channel still in place: end_run has written
-    // out every buffer and closed every file, and handing the buffers back
-    // one by one would only lengthen the exit (with musl, one unmapping
-    // each).
+    // out every buffer and closed every file.
     if (end.interrupted) {
         os::die_by_interrupt();
     }

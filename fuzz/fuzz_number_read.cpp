@@ -1,7 +1,7 @@
 // The two reading conversions on arbitrary field bytes: they must never
 // crash or trip a sanitizer, and where long double is the x87 format the
 // exponent field must agree with a plain transcription of its algorithm.
-#include "records/number_read.hpp"
+#include "numbers/number_read.hpp"
 
 #include <bit>
 #include <cfloat>

@@ -3,7 +3,7 @@
 // message with "%s1" replaced by the text argument, then CR LF.
 #pragma once
 
-#include "records/field_error.hpp"
+#include "numbers/field_error.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "records/failure.hpp"
 #include "records/field_list.hpp"
-#include "records/number_read.hpp"
+#include "numbers/number_read.hpp"
 #include "records/record_framing.hpp"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 // Nothing is read as carriage control: column 1 is data like the rest.
 #pragma once
 
-#include "records/blanks.hpp"
+#include "numbers/blanks.hpp"
 #include "records/failure.hpp"
 #include "records/field_list.hpp"
-#include "records/number_write.hpp"
+#include "numbers/number_write.hpp"
 #include "records/record_framing.hpp"
 
 #include <algorithm>

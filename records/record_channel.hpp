@@ -7,12 +7,12 @@
 // and ends with end_run(); nothing is ever thrown.
 #pragma once
 
-#include "records/buffer.hpp"
+#include "platform/buffer.hpp"
 #include "records/failure.hpp"
 #include "records/field_list.hpp"
 #include "records/field_reader.hpp"
 #include "records/field_writer.hpp"
-#include "records/os.hpp"
+#include "platform/os.hpp"
 #include "records/record_framing.hpp"
 
 #include <array>

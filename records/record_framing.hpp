@@ -12,8 +12,8 @@
 //    line is read and dropped.
 #pragma once
 
-#include "records/digit_words.hpp"
-#include "records/system_error.hpp"
+#include "numbers/digit_words.hpp"
+#include "platform/system_error.hpp"
 
 #include <algorithm>
 #include <bit>

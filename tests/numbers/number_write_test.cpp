@@ -1,4 +1,4 @@
-#include "records/number_write.hpp"
+#include "numbers/number_write.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // more implementation file.
 #pragma once
 
-#include "records/system_error.hpp"
+#include "platform/system_error.hpp"
 
 #include <cstddef>
 #include <cstdint>

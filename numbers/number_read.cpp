@@ -1,7 +1,7 @@
-#include "records/number_read.hpp"
+#include "numbers/number_read.hpp"
 
-#include "records/extended.hpp"
-#include "records/powers_of_ten.hpp"
+#include "numbers/extended.hpp"
+#include "numbers/powers_of_ten.hpp"
 
 #include <array>
 #include <bit>

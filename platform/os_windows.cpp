@@ -1,5 +1,5 @@
 // The Windows implementation of the operating-system interface.
-#include "records/os.hpp"
+#include "platform/os.hpp"
 
 #include <cstdlib>
 #include <windows.h>

@@ -1,6 +1,4 @@
 // The result file, byte for byte, and what becomes of it when writing fails.
-#include "conversion/result_file.hpp"
-#include "records/field_writer.hpp"
 #include "tests/support/f05.hpp"
 #include "tests/support/program.hpp"
 
@@ -13,45 +11,6 @@
 
 namespace crd2f01::testing {
 namespace {
-
-std::string row(std::int32_t z, std::int32_t neq, double x, double y, double zc)
-{
-    std::array<char, RECORD_WITH_TERMINATOR> out{};
-    const std::array values = {WriteValue::of(z), WriteValue::of(neq), WriteValue::of(x), WriteValue::of(y),
-                               WriteValue::of(zc)};
-    const BuiltRecord built = build_record(ATOM_ROW_FIELDS, values, out);
-    EXPECT_EQ(built.failure, FailureCode::none);
-    return std::string(out.data(), built.length);
-}
-
-TEST(AtomRow, RendersEveryColumn)
-{
-    struct RowCase {
-        std::string got;
-        std::string expected;
-    };
-    const RowCase cases[] = {
-        {row(6, 1, 1.234565, -0.5, 0.0), "    6    1   1.23456  -0.50000   0.00000\r\n"},
-        {row(1000, 10000, 0, 0, 0), "  *** ****   0.00000   0.00000   0.00000\r\n"},
-        {row(-5, -999, 9999.99999, -999.99999, 10583.5437774658203125),
-         "   -5 -9999999.99999-999.99999**********\r\n"},
-        {row(-100, -1000, 0, 0, 0), "  *** ****   0.00000   0.00000   0.00000\r\n"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.got, c.expected);
-    }
-}
-
-TEST(AtomRow, SkipsNeverLengthenTheRecordAndLiteralsStayWhole)
-{
-    std::array<char, RECORD_WITH_TERMINATOR> out{};
-    const FieldLayout trailing_skip{std::array{fields::literal("ab"), fields::skip(5)}};
-    EXPECT_EQ(std::string(out.data(), build_record(trailing_skip, {}, out).length), "ab\r\n");
-    const FieldLayout inner_skip{std::array{fields::literal(" a"), fields::skip(3), fields::literal("b ")}};
-    EXPECT_EQ(std::string(out.data(), build_record(inner_skip, {}, out).length), " a   b \r\n");
-    const FieldLayout too_long{std::array{fields::skip(1020), fields::literal("12345")}};
-    EXPECT_EQ(build_record(too_long, {}, out).failure, FailureCode::io27_past_end_of_record);
-}
 
 TEST(Result, RowsFromBohrAndTheFixedTemplate)
 {

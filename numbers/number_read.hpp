@@ -3,10 +3,10 @@
 // and a field of blanks reads as zero.
 #pragma once
 
-#include "records/digit_words.hpp"
-#include "records/extended.hpp"
-#include "records/field_error.hpp"
-#include "records/powers_of_ten.hpp"
+#include "numbers/digit_words.hpp"
+#include "numbers/extended.hpp"
+#include "numbers/field_error.hpp"
+#include "numbers/powers_of_ten.hpp"
 
 #include <array>
 #include <bit>

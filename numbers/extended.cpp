@@ -1,4 +1,4 @@
-#include "records/extended.hpp"
+#include "numbers/extended.hpp"
 
 #include <bit>
 #include <cassert>

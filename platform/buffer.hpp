@@ -2,7 +2,7 @@
 // the memory cannot be had.
 #pragma once
 
-#include "records/os.hpp"
+#include "platform/os.hpp"
 
 #include <cstddef>
 #include <span>

@@ -1,5 +1,5 @@
-#include "records/extended.hpp"
-#include "records/powers_of_ten.hpp"
+#include "numbers/extended.hpp"
+#include "numbers/powers_of_ten.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace crd2f01 {
@@ -69,6 +70,12 @@ Extended round_natural(const Natural& n)
 
 TEST(PowersOfTen, AreTheCorrectlyRoundedPowers)
 {
+    // The exact powers rounded by the big integers; C_5 and C_12 as the
+    // format's documentation gives them hold the rounding itself to account.
+    const std::pair<int, Extended> documented[] = {
+        {5, Extended::from_parts(false, 0x9DC5ADA82B70B59E, 106)},
+        {12, Extended::from_parts(false, 0xC46052028A20979B, 13606)},
+    };
     Natural power{1};
     int digits = 0;
     for (int k = 0; k < POWER_OF_TEN_STEPS; ++k) {
@@ -76,16 +83,14 @@ TEST(PowersOfTen, AreTheCorrectlyRoundedPowers)
             multiply_small(power, 10);
             ++digits;
         }
-        EXPECT_EQ(round_natural(power), BINARY_POWERS_OF_TEN[static_cast<std::size_t>(k)]) << "k = " << k;
+        const Extended rounded = round_natural(power);
+        EXPECT_EQ(rounded, BINARY_POWERS_OF_TEN[static_cast<std::size_t>(k)]) << "k = " << k;
+        for (const auto& [index, constant] : documented) {
+            if (index == k) {
+                EXPECT_EQ(rounded, constant) << "k = " << k;
+            }
+        }
     }
-}
-
-TEST(Extended, MatchesTheGivenConstants)
-{
-    EXPECT_EQ(BINARY_POWERS_OF_TEN[5].significand(), 0x9DC5ADA82B70B59Eu);
-    EXPECT_EQ(BINARY_POWERS_OF_TEN[5].exponent(), 106);
-    EXPECT_EQ(BINARY_POWERS_OF_TEN[12].significand(), 0xC46052028A20979Bu);
-    EXPECT_EQ(BINARY_POWERS_OF_TEN[12].exponent(), 13606);
 }
 
 TEST(Extended, ConvertsIntegersAndDoublesExactly)

@@ -1,4 +1,4 @@
-#include "records/number_read.hpp"
+#include "numbers/number_read.hpp"
 
 #include <gtest/gtest.h>
 

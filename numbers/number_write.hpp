@@ -4,9 +4,9 @@
 // whole field with asterisks, which is not a failure.
 #pragma once
 
-#include "records/digit_words.hpp"
-#include "records/extended.hpp"
-#include "records/powers_of_ten.hpp"
+#include "numbers/digit_words.hpp"
+#include "numbers/extended.hpp"
+#include "numbers/powers_of_ten.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Both number conversions against a plain transcription of their
 // algorithms in the x87 80-bit format, on a million random cases each.
-#include "records/number_read.hpp"
-#include "records/number_write.hpp"
+#include "numbers/number_read.hpp"
+#include "numbers/number_write.hpp"
 
 #include <gtest/gtest.h>
 

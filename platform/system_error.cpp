@@ -1,4 +1,4 @@
-#include "records/system_error.hpp"
+#include "platform/system_error.hpp"
 
 namespace crd2f01 {
 

@@ -4,7 +4,7 @@
 // them with exact integer arithmetic.
 #pragma once
 
-#include "records/extended.hpp"
+#include "numbers/extended.hpp"
 
 #include <array>
 #include <cstdint>

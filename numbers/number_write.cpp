@@ -1,7 +1,7 @@
-#include "records/number_write.hpp"
+#include "numbers/number_write.hpp"
 
-#include "records/blanks.hpp"
-#include "records/powers_of_ten.hpp"
+#include "numbers/blanks.hpp"
+#include "numbers/powers_of_ten.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The POSIX implementation of the operating-system interface.
-#include "records/os.hpp"
+#include "platform/os.hpp"
 
 #include <cerrno>
 #include <csignal>

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The layers depend one way: numbers and platform on nothing of ours,
+# records on those two, conversion on records. An include that reaches a
+# layer above, or sideways between numbers and platform, fails this test.
+set -u
+root=${1:?usage: layers_test.sh SOURCE_DIR}
+cd "$root" || exit 2
+status=0
+check() { # layer, the layers it must not include
+    local hits
+    hits=$(grep -rnE "^\s*#\s*include\s+\"($2)/" "$1" 2>/dev/null)
+    if [ -n "$hits" ]; then
+        printf '%s includes a layer it must not use:\n%s\n' "$1" "$hits"
+        status=1
+    fi
+}
+check numbers 'platform|records|conversion'
+check platform 'numbers|records|conversion'
+check records 'conversion'
+[ "$status" -eq 0 ] && echo "the layers include only what lies below them"
+exit "$status"
