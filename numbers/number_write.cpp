@@ -18,15 +18,6 @@ void fill_asterisks(std::span<char> field)
     std::fill(field.begin(), field.end(), '*');
 }
 
-constexpr std::array<u128, 39> POWERS_OF_TEN_128 = [] {
-    std::array<u128, 39> p{};
-    p[0] = 1;
-    for (std::size_t i = 1; i < p.size(); ++i) {
-        p[i] = p[i - 1] * 10;
-    }
-    return p;
-}();
-
 // "00" to "99", two characters each.
 constexpr std::array<char, 200> DIGIT_PAIRS = [] {
     std::array<char, 200> pairs{};
@@ -53,18 +44,6 @@ char* write_digits_leftward(char* at, std::uint64_t n)
     }
     return at;
 }
-
-// 10^K for K = 0..27 as exact extended values: 5^K in the significand and
-// 2^K in the exponent.
-constexpr std::array<Extended, MAX_EXACT_POWER_OF_TEN + 1> EXACT_POWERS_OF_TEN = [] {
-    std::array<Extended, MAX_EXACT_POWER_OF_TEN + 1> p{};
-    for (int k = 0; k <= MAX_EXACT_POWER_OF_TEN; ++k) {
-        const auto five = static_cast<std::uint64_t>(POWERS_OF_TEN_128[static_cast<std::size_t>(k)] >> k);
-        const Extended f = Extended::from_u64(five);
-        p[static_cast<std::size_t>(k)] = Extended::from_parts(false, f.significand(), f.exponent() + k);
-    }
-    return p;
-}();
 
 } // namespace
 
@@ -113,7 +92,7 @@ Extended scale(const Extended& m, int power)
         return Extended::from_parts(m.negative(), product.significand(),
                                     product.exponent() + m.exponent() - 52 + power);
     }
-    return m * EXACT_POWERS_OF_TEN[static_cast<std::size_t>(power)];
+    return m * TABULATED_POWERS_OF_TEN[static_cast<std::size_t>(power)]; // exact up to 10^27
 }
 
 u128 round_half_up(const Extended& y, int power, int decimals)

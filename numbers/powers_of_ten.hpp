@@ -7,44 +7,39 @@
 #include "numbers/extended.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace crd2f01 {
 
-// 10^0 .. 10^19, every power of ten that fits 64 bits, as integers.
-inline constexpr std::array<std::uint64_t, 20> INTEGER_POWERS_OF_TEN = [] {
-    std::array<std::uint64_t, 20> p{};
-    p[0] = 1;
-    for (std::size_t i = 1; i < p.size(); ++i) {
-        p[i] = p[i - 1] * 10;
+// base^0 .. base^(N-1), each exact in T: every table of integer powers
+// and of exact double powers comes from this one generator.
+template <class T, std::size_t N> constexpr std::array<T, N> powers_of(T base)
+{
+    std::array<T, N> p{};
+    p[0] = T{1};
+    for (std::size_t i = 1; i < N; ++i) {
+        p[i] = p[i - 1] * base;
     }
     return p;
-}();
+}
+
+// 10^0 .. 10^19, every power of ten that fits 64 bits, and 10^0 .. 10^38 in
+// 128 bits.
+inline constexpr std::array<std::uint64_t, 20> INTEGER_POWERS_OF_TEN = powers_of<std::uint64_t, 20>(10);
+inline constexpr std::array<u128, 39> POWERS_OF_TEN_128 = powers_of<u128, 39>(10);
 
 // The highest power of ten that is exact in the 64-bit significand:
 // 10^27 = 2^27 x 5^27 with 5^27 < 2^64.
 inline constexpr int MAX_EXACT_POWER_OF_TEN = 27;
 
-// 10^k and 5^k for the powers of ten that are exact doubles.
+// 10^k and 5^k for the powers of ten that are exact doubles: 10^k = 2^k x
+// 5^k with 5^k < 2^53.
 inline constexpr int MAX_DOUBLE_POWER_OF_TEN = 22;
-
-inline constexpr std::array<double, MAX_DOUBLE_POWER_OF_TEN + 1> DOUBLE_POWERS_OF_TEN = [] {
-    std::array<double, MAX_DOUBLE_POWER_OF_TEN + 1> p{};
-    p[0] = 1.0;
-    for (std::size_t k = 1; k < p.size(); ++k) {
-        p[k] = p[k - 1] * 10.0; // exact: 10^k = 2^k x 5^k with 5^k < 2^53
-    }
-    return p;
-}();
-
-inline constexpr std::array<std::uint64_t, MAX_DOUBLE_POWER_OF_TEN + 1> POWERS_OF_FIVE = [] {
-    std::array<std::uint64_t, MAX_DOUBLE_POWER_OF_TEN + 1> p{};
-    p[0] = 1;
-    for (std::size_t k = 1; k < p.size(); ++k) {
-        p[k] = p[k - 1] * 5;
-    }
-    return p;
-}();
+inline constexpr std::array<double, MAX_DOUBLE_POWER_OF_TEN + 1> DOUBLE_POWERS_OF_TEN =
+    powers_of<double, MAX_DOUBLE_POWER_OF_TEN + 1>(10.0);
+inline constexpr std::array<std::uint64_t, MAX_DOUBLE_POWER_OF_TEN + 1> POWERS_OF_FIVE =
+    powers_of<std::uint64_t, MAX_DOUBLE_POWER_OF_TEN + 1>(5);
 
 inline constexpr int POWER_OF_TEN_STEPS = 13; // covers |e| up to 8191
 
@@ -83,7 +78,8 @@ constexpr Extended power_of_ten_chain(std::int64_t magnitude)
 }
 
 // The chain's results for the magnitudes that real coordinates use,
-// computed once by the compiler.
+// computed once by the compiler. Up to 10^MAX_EXACT_POWER_OF_TEN every
+// product of the chain is exact, so these entries are the exact powers.
 inline constexpr int TABULATED_POWERS = 348;
 inline constexpr std::array<Extended, TABULATED_POWERS> TABULATED_POWERS_OF_TEN = [] {
     std::array<Extended, TABULATED_POWERS> table{};
@@ -92,5 +88,21 @@ inline constexpr std::array<Extended, TABULATED_POWERS> TABULATED_POWERS_OF_TEN 
     }
     return table;
 }();
+
+} // namespace crd2f01
+
+namespace crd2f01 {
+
+// The writer scales by these entries as exact powers: 10^k = 5^k x 2^k.
+static_assert([] {
+    for (std::size_t k = 0; k <= MAX_EXACT_POWER_OF_TEN; ++k) {
+        const Extended five = Extended::from_u64(static_cast<std::uint64_t>(POWERS_OF_TEN_128[k] >> k));
+        const auto exponent = static_cast<std::int32_t>(five.exponent() + static_cast<int>(k));
+        if (!(TABULATED_POWERS_OF_TEN[k] == Extended::from_parts(false, five.significand(), exponent))) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 } // namespace crd2f01
