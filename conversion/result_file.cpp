@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 4> OPTION_LINES = {
 Failure write_literal(RecordChannel& channel, RecordFile& result, std::string_view text)
 {
     const FieldLayout layout{std::array{literal(text)}};
-    return channel.write_fields(result, layout, {});
+    return channel.write_record(result, layout, {});
 }
 
 } // namespace
@@ -38,7 +38,7 @@ Failure write_result_file(RecordChannel& channel, RecordFile& result, const Atom
             WriteValue::of(atom.angstrom[0]),   WriteValue::of(atom.angstrom[1]),
             WriteValue::of(atom.angstrom[2]),
         };
-        if (const Failure f = channel.write_fields<ATOM_ROW_FIELDS>(result, values)) {
+        if (const Failure f = channel.write_record<ATOM_ROW_FIELDS>(result, values)) {
             return f;
         }
     }

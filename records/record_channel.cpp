@@ -205,11 +205,21 @@ Failure RecordChannel::write_out(RecordFile& file)
     return {};
 }
 
-Failure RecordChannel::write_record(RecordFile& file, std::span<const char> record)
+Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
+                                    std::span<const WriteValue> values, RecordBuilder builder)
 {
     os::clear_interrupt();
     if (file.read_only_) {
         return finish(Failure{FailureCode::io30_inconsistent_attributes, {}});
+    }
+    // The record is built where it goes: in the write-behind buffer when a
+    // whole record fits there, else in the record buffer, then appended.
+    const std::size_t room = file.block_.size() - file.pending_;
+    const bool in_place = room >= RECORD_WITH_TERMINATOR;
+    const std::span<char> out = in_place ? file.block_.span().subspan(file.pending_) : file.record_.span();
+    const BuiltRecord built = builder(layout, values, out);
+    if (built.failure != FailureCode::none) {
+        return finish(Failure{built.failure, {}});
     }
     const bool first = file.cut_on_next_write_;
     if (first) {
@@ -225,34 +235,15 @@ Failure RecordChannel::write_record(RecordFile& file, std::span<const char> reco
             }
         }
     }
-    if (const Failure failure =
-            append_buffered(file.block_, file.pending_, record, [&] { return write_out(file); })) {
+    if (in_place) {
+        file.pending_ += built.length;
+    } else if (const Failure failure = append_buffered(file.block_, file.pending_, out.first(built.length),
+                                                       [&] { return write_out(file); })) {
         return finish(failure);
     }
     // The first record goes out at once; the rest wait for a full buffer.
-    return finish(first ? write_out(file) : Failure{});
-}
-
-Failure RecordChannel::write_fields(RecordFile& file, const FieldLayout& layout,
-                                    std::span<const WriteValue> values, RecordBuilder builder)
-{
-    const std::size_t room = file.block_.size() - file.pending_;
-    if (!file.read_only_ && !file.cut_on_next_write_ && room >= RECORD_WITH_TERMINATOR) {
-        // Most records: built straight into the write-behind buffer, where
-        // write_record would copy them; the bytes and the writes are the same.
-        const BuiltRecord built = builder(layout, values, {file.block_.data() + file.pending_, room});
-        if (built.failure != FailureCode::none) {
-            return Failure{built.failure, {}};
-        }
-        os::clear_interrupt();
-        file.pending_ += built.length;
-        return finish(file.pending_ == file.block_.size() ? write_out(file) : Failure{});
-    }
-    const BuiltRecord built = builder(layout, values, file.record_.span());
-    if (built.failure != FailureCode::none) {
-        return Failure{built.failure, {}};
-    }
-    return write_record(file, {file.record_.data(), built.length});
+    const bool full = file.pending_ == file.block_.size();
+    return finish(first || full ? write_out(file) : Failure{});
 }
 
 Failure RecordChannel::write_out_console()

@@ -123,17 +123,17 @@ public:
         return read_record(file, LAYOUT, targets, branches, &read_fields_of<LAYOUT>);
     }
 
-    // Builds one record from the field list and values and writes it.
-    Failure write_fields(RecordFile& file, const FieldLayout& layout, std::span<const WriteValue> values,
+    // Builds one record from the field list and values and writes it: the
+    // first record after the open cuts the file and goes out at once, the
+    // rest wait in the write-behind buffer until it is full.
+    Failure write_record(RecordFile& file, const FieldLayout& layout, std::span<const WriteValue> values,
                          RecordBuilder builder = build_record);
     // The same with the builder compiled for a constant layout.
     template <const FieldLayout& LAYOUT>
-    Failure write_fields(RecordFile& file, std::span<const WriteValue> values)
+    Failure write_record(RecordFile& file, std::span<const WriteValue> values)
     {
-        return write_fields(file, LAYOUT, values, &build_record_of<LAYOUT>);
+        return write_record(file, LAYOUT, values, &build_record_of<LAYOUT>);
     }
-    // Writes one finished record, terminator included.
-    Failure write_record(RecordFile& file, std::span<const char> record);
     // Writes one record, terminator included, to the console output.
     Failure write_console(std::span<const char> record);
 

@@ -66,34 +66,27 @@ ReadAhead::Frame ReadAhead::next_record_across_blocks(std::span<char> spill)
         if (taken > 0) {
             last_cr = start[taken - 1] == CR;
         }
-        if (ends && !spilled) {
-            // The whole line lies in the read-ahead: no copy.
-            line = taken;
-            begin_ += taken + (lf ? 1 : 0); // a Ctrl-Z stays unread
-            if (lf && last_cr) {
-                --line; // CR LF: the CR belongs to the terminator
+        const char* chars = start; // the whole line lies in the read-ahead: no copy
+        if (!ends || spilled) {
+            if (line < RECORD_LENGTH) {
+                std::memcpy(spill.data() + line, start, std::min(taken, RECORD_LENGTH - line));
             }
-            if (at_z && line == 0) {
-                return {Outcome::end_of_file, {}, SystemError::none};
-            }
-            return record(start);
-        }
-        if (line < RECORD_LENGTH) {
-            std::memcpy(spill.data() + line, start, std::min(taken, RECORD_LENGTH - line));
+            spilled = true;
+            chars = spill.data();
         }
         line += taken;
-        spilled = true;
-        if (ends) {
-            begin_ += taken + (lf ? 1 : 0);
-            if (lf && last_cr) {
-                --line;
-            }
-            if (at_z && line == 0) {
-                return {Outcome::end_of_file, {}, SystemError::none};
-            }
-            return record(spill.data());
+        if (!ends) {
+            begin_ = end_;
+            continue;
         }
-        begin_ = end_;
+        begin_ += taken + (lf ? 1 : 0); // a Ctrl-Z stays unread
+        if (lf && last_cr) {
+            --line; // CR LF: the CR belongs to the terminator
+        }
+        if (at_z && line == 0) {
+            return {Outcome::end_of_file, {}, SystemError::none};
+        }
+        return record(chars);
     }
 }
 
