@@ -21,8 +21,7 @@ inline constexpr int MAX_ATOM_RECORDS = 1000;
 inline constexpr int ATOMIC_NUMBERS_PER_RECORD = 8;
 inline constexpr int MAX_ATOMIC_NUMBER_RECORDS = MAX_ATOM_RECORDS / ATOMIC_NUMBERS_PER_RECORD;
 
-// Left uninitialised: the table is 56 KB, and clearing it would cost a
-// small molecule's run more than its whole conversion. Every member of an
+// Left uninitialised (the table is 56 KB, most of it unused). Every member of an
 // entry below the atom count is assigned before it is read: the
 // coordinates and NEQ by the entry's coordinate record, the atomic number
 // by its atomic-number record (a record that reads in full assigns all its

@@ -24,10 +24,12 @@ struct MarkerColumns {
     };
 };
 
-bool passes(const MarkerColumns& columns, const Marker& marker)
+// The marker record's columns 17, 37, 57 and 65, compared byte for byte.
+constexpr std::array<char, 4> MARKER = {'D', 'D', 'D', '1'};
+
+bool passes_marker_test(const MarkerColumns& columns)
 {
-    return columns.chars[0] == marker.column_17 && columns.chars[1] == marker.column_37 &&
-           columns.chars[2] == marker.column_57 && columns.chars[3] == marker.column_65;
+    return columns.chars == MARKER;
 }
 
 // The coordinate block read into the table: complete when a record with
@@ -50,7 +52,7 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
             ReadTarget::real(atom.bohr[2]),
             ReadTarget::integer(atom.neq),
         };
-        const ReadResult read = channel.read_record<COORDINATE_LIST>(source, targets, StatusBranches::yes);
+        const ReadResult read = channel.read_record<COORDINATE_LIST>(source, targets, ReadFailures::returned);
         if (read.failure) {
             outcome.failure = read.failure;
             return outcome;
@@ -89,7 +91,7 @@ Failure read_atomic_numbers(RecordChannel& channel, RecordFile& source, AtomTabl
         };
         const std::array targets = {entry(0), entry(1), entry(2), entry(3),
                                     entry(4), entry(5), entry(6), entry(7)};
-        const ReadResult read = channel.read_record<ATOMIC_NUMBER_LIST>(source, targets, StatusBranches::no);
+        const ReadResult read = channel.read_record<ATOMIC_NUMBER_LIST>(source, targets, ReadFailures::reported);
         if (read.failure) {
             return read.failure;
         }
@@ -101,22 +103,25 @@ Failure read_atomic_numbers(RecordChannel& channel, RecordFile& source, AtomTabl
     return {};
 }
 
-} // namespace
-
-Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std::int32_t& count,
-                                const Marker& marker)
+// Reads from the source's current position until a record passes the
+// marker test, adding 1 to `count` per record read and 1 less at the end,
+// so that a count starting at 0 ends as the number of records before the
+// marker record. Without a marker record it prints "*** Data Not Found ***"
+// (after "*** Read Error ***" when a record could not be read). Returns a
+// failure only when the record layer ends the run.
+Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std::int32_t& count)
 {
     MarkerColumns columns;
     Failure failure;
     for (;;) {
         const ReadResult read =
-            channel.read_record<MARKER_LIST>(source, columns.targets, StatusBranches::yes);
+            channel.read_record<MARKER_LIST>(source, columns.targets, ReadFailures::returned);
         if (read.failure) {
             return read.failure;
         }
         if (read.status == READ_OK) {
             ++count;
-            if (passes(columns, marker)) {
+            if (passes_marker_test(columns)) {
                 break;
             }
             continue;
@@ -133,6 +138,8 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
     return failure;
 }
 
+// The run from opening the files to writing the result; returns the
+// failure that ends it, if any. The files stay connected to `channel`.
 Failure convert(RecordChannel& channel, AtomTable& table)
 {
     const RecordChannel::Opened source = channel.open_record_file(SOURCE_FILE_NAME, Disposition::old);
@@ -148,7 +155,7 @@ Failure convert(RecordChannel& channel, AtomTable& table)
     // Pass 1: find the marker record. Whatever the locator found, the
     // block is read from the record it points at; the records decide.
     std::int32_t skip_count = 0;
-    if (const Failure f = locate_coordinate_block(channel, f05, skip_count, Marker{})) {
+    if (const Failure f = locate_coordinate_block(channel, f05, skip_count)) {
         return f;
     }
 
@@ -159,7 +166,7 @@ Failure convert(RecordChannel& channel, AtomTable& table)
     MarkerColumns ignored;
     for (std::int32_t i = 0; i < skip_count; ++i) {
         if (const Failure f =
-                channel.read_record<MARKER_LIST>(f05, ignored.targets, StatusBranches::no).failure) {
+                channel.read_record<MARKER_LIST>(f05, ignored.targets, ReadFailures::reported).failure) {
             return f;
         }
     }
@@ -177,7 +184,7 @@ Failure convert(RecordChannel& channel, AtomTable& table)
     const std::array header_target = {ReadTarget::text(header)};
     for (int i = 0; i < HEADER_RECORDS; ++i) {
         if (const Failure f =
-                channel.read_record<HEADER_LIST>(f05, header_target, StatusBranches::no).failure) {
+                channel.read_record<HEADER_LIST>(f05, header_target, ReadFailures::reported).failure) {
             return f;
         }
     }
@@ -193,6 +200,8 @@ Failure convert(RecordChannel& channel, AtomTable& table)
     }
     return write_result_file(channel, *result.file, table);
 }
+
+} // namespace
 
 void run_conversion()
 {

@@ -38,7 +38,8 @@ inline constexpr std::string_view DATA_NOT_FOUND_MESSAGE = "*** Data Not Found *
 inline constexpr std::string_view TOO_MANY_ATOMS_MESSAGE = "*** Too Many Atoms ***\r\n";
 
 // The field lists of the source's records.
-// Columns 17, 37, 57 and 65, one character each: the marker test.
+// Columns 17, 37, 57 and 65, one character each: the marker test. The
+// marker record is the first with "D", "D", "D" and "1" there.
 inline constexpr FieldLayout MARKER_LIST{std::array{
     fields::skip(16),
     fields::text(),
@@ -72,26 +73,6 @@ inline constexpr FieldLayout ATOMIC_NUMBER_LIST{std::array{
     fields::skip(7),
     fields::integer(3),
 }};
-
-struct Marker {
-    char column_17 = 'D';
-    char column_37 = 'D';
-    char column_57 = 'D';
-    char column_65 = '1';
-};
-
-// Reads from the source's current position until a record passes the
-// marker test, adding 1 to `count` per record read and 1 less at the end,
-// so that a count starting at 0 ends as the number of records before the
-// marker record. Without a marker record it prints "*** Data Not Found ***"
-// (after "*** Read Error ***" when a record could not be read). Returns a
-// failure only when the record layer ends the run.
-Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std::int32_t& count,
-                                const Marker& marker);
-
-// The run from opening the files to writing the result; returns the
-// failure that ends it, if any. The files stay connected to `channel`.
-Failure convert(RecordChannel& channel, AtomTable& table);
 
 // The program: the whole run, its report if any, and the end of the process.
 [[noreturn]] void run_conversion();

@@ -1,6 +1,5 @@
-// Blank filling for the short runs of columns that fields and skips leave:
-// a few word stores instead of a call to the library's memset, which costs
-// more than the two or three blanks a record usually needs.
+// Blank filling for the short runs of columns that fields and skips leave,
+// usually two or three blanks: a few word stores.
 #pragma once
 
 #include <cstddef>

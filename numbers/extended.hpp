@@ -71,8 +71,7 @@ public:
         // Both significands are normalised, so a / b lies in (1/2, 2). The
         // dividend is a x 2^64 when a < b and a x 2^63 otherwise, so that the
         // quotient always has exactly 64 bits; the bit after them rounds and
-        // the remainder past it is the sticky part. Chosen without a branch:
-        // which case holds is as good as random.
+        // the remainder past it is the sticky part. Chosen without a branch.
         const std::uint64_t sa = a.significand_;
         const std::uint64_t sb = b.significand_;
         const std::uint64_t narrow = sa >= sb ? 1 : 0;

@@ -199,7 +199,7 @@ struct Aligned {
 // Most coordinates are N / 10^k with 10^k exact: N x 10^power with N not 0
 // and power from -27 to -1. The quotient then lies between 10^-27 and
 // 2^64, a normal double far from every limit, and trailing zeros of N
-// change nothing. The sign goes on as a bit: it is as good as random.
+// change nothing. The sign goes on as a bit, without a branch.
 constexpr bool divides_by_exact_power(std::uint64_t n, std::int64_t power)
 {
     return n != 0 && power < 0 && power >= -MAX_EXACT_POWER_OF_TEN;

@@ -162,7 +162,7 @@ void write_any(double value, int decimals, std::span<char> field);
     const int zeros = std::countr_zero(bytes_other_than(digits, '0') |
                                        (std::uint64_t{0x80} << (8 * (integer_columns - 1)))) /
                       8;
-    // One comparison for both signs: the sign is as good as random.
+    // One comparison for both signs, without a branch on the sign.
     const auto negative = static_cast<int>(bits >> 63);
     if (zeros < negative) {
         return false;

@@ -1,6 +1,6 @@
 // Every operating-system call of the program goes through this interface;
-// os_posix.cpp implements it for POSIX systems. Another platform is one
-// more implementation file.
+// os_posix.cpp implements it for POSIX systems and os_windows.cpp for
+// Windows, one of them per build.
 #pragma once
 
 #include "platform/system_error.hpp"

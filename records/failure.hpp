@@ -26,7 +26,7 @@ enum class FailureCode : std::uint8_t {
     mo02_out_of_memory,
 };
 
-// The failure number: the read status a caller with status branches gets.
+// The failure number: the read status of a read whose failures are returned.
 int failure_number(FailureCode code);
 
 struct Failure {

@@ -46,12 +46,12 @@ Failure append_buffered(Buffer& buffer, std::size_t& pending, std::span<const ch
 
 RecordFile::~RecordFile()
 {
-    if (source_.handle.is_open()) {
-        os::close(source_.handle);
+    if (system_file_.handle.is_open()) {
+        os::close(system_file_.handle);
     }
 }
 
-BlockSource::Block RecordFile::Source::read_block(std::span<char> into)
+BlockSource::Block RecordFile::SystemFile::read_block(std::span<char> into)
 {
     const os::Transfer transfer = os::read(handle, into);
     return {transfer.count, transfer.error};
@@ -96,7 +96,7 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         files_[slot].reset();
         return {nullptr, finish(system_failure(opened.error))};
     }
-    file.source_.handle = opened.handle;
+    file.system_file_.handle = opened.handle;
 
     file.block_ = Buffer(FILE_BUFFER_SIZE);
     if (!file.block_.ok()) {
@@ -107,9 +107,9 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         return {nullptr, finish(Failure{FailureCode::io09_system_file_error, OUT_OF_MEMORY_TEXT})};
     }
     file.read_ahead_.set_buffer(file.block_.span());
-    file.regular_ = os::is_regular_file(file.source_.handle);
+    file.regular_ = os::is_regular_file(file.system_file_.handle);
 
-    order_[connections_++] = slot == 0 ? Connection::source_slot : Connection::result_slot;
+    connections_[connection_count_++] = &file;
     ++file_count_;
     return {&file, finish(Failure{})};
 }
@@ -135,7 +135,7 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
     file.next_record_ = 1;
     file.end_of_file_ = false;
     file.read_ahead_.reset();
-    const SystemError error = os::seek_to_start(file.source_.handle);
+    const SystemError error = os::seek_to_start(file.system_file_.handle);
     return finish(error == SystemError::none ? Failure{} : system_failure(error));
 }
 
@@ -174,12 +174,12 @@ ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
 }
 
 ReadResult RecordChannel::read_record(RecordFile& file, const FieldLayout& layout,
-                                      std::span<const ReadTarget> targets, StatusBranches branches,
+                                      std::span<const ReadTarget> targets, ReadFailures failures,
                                       FieldsReader reader)
 {
     os::clear_interrupt();
     ReadResult result = read_once(file, layout, targets, reader);
-    if (branches == StatusBranches::yes) {
+    if (failures == ReadFailures::returned) {
         result.failure = Failure{};
     }
     result.failure = finish(result.failure);
@@ -195,7 +195,7 @@ Failure RecordChannel::write_out(RecordFile& file)
     }
     const std::size_t asked = file.pending_;
     file.pending_ = 0; // what the system refused is not offered again
-    const os::Transfer transfer = os::write(file.source_.handle, {file.block_.data(), asked});
+    const os::Transfer transfer = os::write(file.system_file_.handle, {file.block_.data(), asked});
     if (transfer.error != SystemError::none) {
         return system_failure(transfer.error);
     }
@@ -229,7 +229,7 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
         // terminals are never cut.
         file.cut_on_next_write_ = false;
         if (file.regular_) {
-            const SystemError error = os::truncate_to_zero(file.source_.handle);
+            const SystemError error = os::truncate_to_zero(file.system_file_.handle);
             if (error != SystemError::none) {
                 return finish(system_failure(error));
             }
@@ -271,7 +271,7 @@ Failure RecordChannel::write_console(std::span<const char> record)
             }
         }
         console_created_ = true;
-        order_[connections_++] = Connection::console;
+        connections_[connection_count_++] = nullptr; // the console output
     }
     stdout_used_ = true;
     if (console_terminal_) {
@@ -302,8 +302,8 @@ void RecordChannel::report_failure(const Failure& failure)
 Failure RecordChannel::close_file(RecordFile& file)
 {
     Failure failure = write_out(file);
-    const SystemError error = os::close(file.source_.handle);
-    file.source_.handle = os::FileHandle{};
+    const SystemError error = os::close(file.system_file_.handle);
+    file.system_file_.handle = os::FileHandle{};
     if (!failure && error != SystemError::none) {
         failure = system_failure(error);
     }
@@ -313,24 +313,14 @@ Failure RecordChannel::close_file(RecordFile& file)
 RunEnd RecordChannel::end_run()
 {
     Failure first_failure;
-    for (std::size_t i = connections_; i-- > 0;) {
-        Failure failure;
-        switch (order_[i]) {
-        case Connection::console:
-            failure = write_out_console();
-            break;
-        case Connection::source_slot:
-            failure = close_file(*files_[0]);
-            break;
-        case Connection::result_slot:
-            failure = close_file(*files_[1]);
-            break;
-        }
+    for (std::size_t i = connection_count_; i-- > 0;) {
+        RecordFile* const file = connections_[i];
+        const Failure failure = file != nullptr ? close_file(*file) : write_out_console();
         if (!first_failure) {
             first_failure = failure;
         }
     }
-    connections_ = 0;
+    connection_count_ = 0;
     if (first_failure) {
         report_failure(first_failure);
     }

@@ -2,7 +2,7 @@
 // the console output), reading and writing whole records, rewinding, the
 // failure report and the end of the run.
 //
-// Operations report failures as values. A caller without status branches
+// Operations report failures as values. A read whose failures are reported
 // hands a failure on until the run reports it once with report_failure()
 // and ends with end_run(); nothing is ever thrown.
 #pragma once
@@ -35,7 +35,9 @@ enum class Disposition : std::uint8_t {
     unknown, // an existing file is used, a missing one created
 };
 
-enum class StatusBranches : std::uint8_t { no, yes };
+// What becomes of end of file and the failures of a read: returned to the
+// caller as the read status, or reported, which ends the run.
+enum class ReadFailures : std::uint8_t { reported, returned };
 
 // Read status: 0 ok, -1 end of file, n > 0 failure IO-nn.
 inline constexpr int READ_OK = 0;
@@ -43,8 +45,9 @@ inline constexpr int READ_END_OF_FILE = -1;
 
 struct ReadResult {
     int status = READ_OK;
-    // What ends the run: with status branches only the keyboard interrupt;
-    // without them every status other than ok, end of file as IO-09.
+    // What ends the run: only the keyboard interrupt when the read's
+    // failures are returned; every status other than ok when they are
+    // reported, end of file as IO-09.
     Failure failure;
 };
 
@@ -68,8 +71,9 @@ public:
 private:
     friend class RecordChannel;
 
-    // The open file as the read-ahead's source of blocks.
-    class Source final : public BlockSource {
+    // The file as the system holds it open; also the read-ahead's source
+    // of blocks.
+    class SystemFile final : public BlockSource {
     public:
         Block read_block(std::span<char> into) override;
         os::FileHandle handle;
@@ -78,7 +82,7 @@ private:
     Buffer name_;
     Buffer record_; // RECORD_WITH_TERMINATOR bytes, shared by reading and writing
     Buffer block_;
-    Source source_;
+    SystemFile system_file_;
     bool read_only_ = false;
     bool regular_ = false;
     std::int32_t next_record_ = 1;
@@ -86,7 +90,7 @@ private:
     std::int32_t end_of_file_position_ = 0;
     // Set at the open: the first record written cuts the file first.
     bool cut_on_next_write_ = true;
-    ReadAhead read_ahead_{source_, {}};
+    ReadAhead read_ahead_{system_file_, {}};
     std::size_t pending_ = 0; // written bytes waiting in block_
 };
 
@@ -115,12 +119,12 @@ public:
 
     // Reads one record and works the field list over it.
     ReadResult read_record(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
-                           StatusBranches branches, FieldsReader reader = read_fields);
+                           ReadFailures failures, FieldsReader reader = read_fields);
     // The same with the reader compiled for a constant layout.
     template <const FieldLayout& LAYOUT>
-    ReadResult read_record(RecordFile& file, std::span<const ReadTarget> targets, StatusBranches branches)
+    ReadResult read_record(RecordFile& file, std::span<const ReadTarget> targets, ReadFailures failures)
     {
-        return read_record(file, LAYOUT, targets, branches, &read_fields_of<LAYOUT>);
+        return read_record(file, LAYOUT, targets, failures, &read_fields_of<LAYOUT>);
     }
 
     // Builds one record from the field list and values and writes it: the
@@ -146,7 +150,6 @@ public:
     RunEnd end_run();
 
 private:
-    enum class Connection : std::uint8_t { source_slot, result_slot, console };
 
     Failure finish(Failure failure);
     ReadResult read_once(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
@@ -155,11 +158,12 @@ private:
     Failure write_out_console();
     Failure close_file(RecordFile& file);
 
-    // The table of connections, in the order they were made.
+    // The connected files, and the table of connections in the order they
+    // were made: each a file, or nullptr for the console output.
     std::array<std::optional<RecordFile>, 2> files_;
-    std::array<Connection, 3> order_{};
-    std::size_t connections_ = 0;
     std::size_t file_count_ = 0;
+    std::array<RecordFile*, 3> connections_{};
+    std::size_t connection_count_ = 0;
 
     bool console_created_ = false;
     bool console_terminal_ = false;

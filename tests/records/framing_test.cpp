@@ -147,12 +147,12 @@ protected:
     }
 
     // Reads one record's first 5 columns; returns the status and the text.
-    std::pair<int, std::string> read(RecordFile& file, StatusBranches branches = StatusBranches::yes)
+    std::pair<int, std::string> read(RecordFile& file, ReadFailures failures = ReadFailures::returned)
     {
         std::array<char, 5> text{};
         const FieldLayout list{std::array{fields::text()}};
         const std::array targets = {ReadTarget::text(text)};
-        const ReadResult r = channel_.read_record(file, list, targets, branches);
+        const ReadResult r = channel_.read_record(file, list, targets, failures);
         last_failure_ = r.failure;
         return {r.status, std::string(text.data(), text.size())};
     }
@@ -179,16 +179,16 @@ TEST_F(ReadingState, EndOfFileComesBackAtTheSamePlaceAfterARewind)
     EXPECT_EQ(file.end_of_file_position(), 3);
 }
 
-TEST_F(ReadingState, WithoutStatusBranchesEndOfFileAndFailuresAreReportable)
+TEST_F(ReadingState, ReportedReadsHandOnEndOfFileAndFailures)
 {
     RecordFile& file = open("");
-    const auto [status, text] = read(file, StatusBranches::no);
+    const auto [status, text] = read(file, ReadFailures::reported);
     EXPECT_EQ(status, READ_END_OF_FILE);
     EXPECT_EQ(last_failure_.code, FailureCode::io09_system_file_error);
     EXPECT_EQ(last_failure_.argument, "end of file");
-    read(file, StatusBranches::no);
+    read(file, ReadFailures::reported);
     EXPECT_EQ(last_failure_.code, FailureCode::io16_past_end_of_file);
-    // With status branches nothing is to be reported.
+    // A read whose failures are returned has nothing to report.
     channel_.rewind_record_file(file);
     EXPECT_EQ(read(file).first, READ_END_OF_FILE);
     EXPECT_FALSE(last_failure_);
@@ -201,11 +201,11 @@ TEST_F(ReadingState, FieldsBeforeAFailureAreAssignedAndTheRestKeepTheirValues)
     std::array<std::int32_t, 4> v = {-1, -1, -1, -1};
     const std::array targets = {ReadTarget::integer(v[0]), ReadTarget::integer(v[1]),
                                 ReadTarget::integer(v[2]), ReadTarget::integer(v[3])};
-    EXPECT_EQ(channel_.read_record(file, list, targets, StatusBranches::yes).status, 7);
+    EXPECT_EQ(channel_.read_record(file, list, targets, ReadFailures::returned).status, 7);
     EXPECT_EQ(v, (std::array<std::int32_t, 4>{1, 2, -1, -1}));
     // The failed record is given up; the next read takes the next one, and
     // columns past its end read as blanks.
-    EXPECT_EQ(channel_.read_record(file, list, targets, StatusBranches::yes).status, 0);
+    EXPECT_EQ(channel_.read_record(file, list, targets, ReadFailures::returned).status, 0);
     EXPECT_EQ(v, (std::array<std::int32_t, 4>{5, 0, 0, 0}));
 }
 
@@ -219,7 +219,7 @@ TEST_F(ReadingState, TextFieldsTakeTheRightmostCharactersOrArePadded)
     std::array<char, 2> text{};
     const FieldLayout list{std::array{fields::text(5)}};
     const std::array targets = {ReadTarget::text(text)};
-    channel_.read_record(file, list, targets, StatusBranches::yes);
+    channel_.read_record(file, list, targets, ReadFailures::returned);
     EXPECT_EQ(std::string(text.data(), 2), "DE");
 }
 
@@ -229,7 +229,7 @@ TEST_F(ReadingState, AFieldEndingBeyondTheRecordLengthIsIO27)
     const FieldLayout list{std::array{fields::skip(1022), fields::integer(3)}};
     std::int32_t v = 0;
     const std::array targets = {ReadTarget::integer(v)};
-    EXPECT_EQ(channel_.read_record(file, list, targets, StatusBranches::yes).status, 27);
+    EXPECT_EQ(channel_.read_record(file, list, targets, ReadFailures::returned).status, 27);
 }
 
 } // namespace
