@@ -91,7 +91,8 @@ Failure read_atomic_numbers(RecordChannel& channel, RecordFile& source, AtomTabl
         };
         const std::array targets = {entry(0), entry(1), entry(2), entry(3),
                                     entry(4), entry(5), entry(6), entry(7)};
-        const ReadResult read = channel.read_record<ATOMIC_NUMBER_LIST>(source, targets, ReadFailures::reported);
+        const ReadResult read =
+            channel.read_record<ATOMIC_NUMBER_LIST>(source, targets, ReadFailures::reported);
         if (read.failure) {
             return read.failure;
         }

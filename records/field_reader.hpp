@@ -1,9 +1,9 @@
 // Taking a padded record apart by a field list into the caller's variables.
 #pragma once
 
+#include "numbers/number_read.hpp"
 #include "records/failure.hpp"
 #include "records/field_list.hpp"
-#include "numbers/number_read.hpp"
 #include "records/record_framing.hpp"
 
 #include <algorithm>

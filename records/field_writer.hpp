@@ -6,9 +6,9 @@
 #pragma once
 
 #include "numbers/blanks.hpp"
+#include "numbers/number_write.hpp"
 #include "records/failure.hpp"
 #include "records/field_list.hpp"
-#include "numbers/number_write.hpp"
 #include "records/record_framing.hpp"
 
 #include <algorithm>

@@ -8,11 +8,11 @@
 #pragma once
 
 #include "platform/buffer.hpp"
+#include "platform/os.hpp"
 #include "records/failure.hpp"
 #include "records/field_list.hpp"
 #include "records/field_reader.hpp"
 #include "records/field_writer.hpp"
-#include "platform/os.hpp"
 #include "records/record_framing.hpp"
 
 #include <array>
@@ -150,7 +150,6 @@ public:
     RunEnd end_run();
 
 private:
-
     Failure finish(Failure failure);
     ReadResult read_once(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
                          FieldsReader reader);

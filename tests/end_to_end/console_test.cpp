@@ -59,7 +59,9 @@ TEST(Console, MessagesReachTheTerminalAtOnceAndAPipeInBlocks)
     const Case cases[] = {
         {"a terminal: each message at once", "", Stdout::terminal, {not_found, not_found}},
         {"a pipe: the messages wait for the end of the run", "", Stdout::pipe, {not_found + not_found}},
-        {"a pipe: the messages go out before the report", join_lines({"h1", "h2", "h3", ""}), Stdout::pipe,
+        {"a pipe: the messages go out before the report",
+         join_lines({"h1", "h2", "h3", ""}),
+         Stdout::pipe,
          {not_found, end_of_file}},
     };
     for (const Case& c : cases) {
