@@ -143,11 +143,13 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
 // failure that ends it, if any. The files stay connected to `channel`.
 Failure convert(RecordChannel& channel, AtomTable& table)
 {
-    const RecordChannel::Opened source = channel.open_record_file(SOURCE_FILE_NAME, Disposition::old);
+    const RecordChannel::Opened source =
+        channel.open_record_file(SOURCE_FILE_NAME, Disposition::old, Access::read);
     if (source.failure) {
         return source.failure;
     }
-    const RecordChannel::Opened result = channel.open_record_file(RESULT_FILE_NAME, Disposition::unknown);
+    const RecordChannel::Opened result =
+        channel.open_record_file(RESULT_FILE_NAME, Disposition::unknown, Access::write);
     if (result.failure) {
         return result.failure;
     }
@@ -206,6 +208,7 @@ Failure convert(RecordChannel& channel, AtomTable& table)
 
 void run_conversion()
 {
+    os::open_closed_standard_streams();
     os::install_interrupt_handler();
     RecordChannel channel;
     AtomTable table;

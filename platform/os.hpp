@@ -29,17 +29,38 @@ struct Transfer {
     SystemError error = SystemError::none;
 };
 
-enum class Existence : std::uint8_t { exists, absent, unknown };
+// The answer of a test by name: yes or no, or the error that kept the
+// system from telling.
+struct Tested {
+    bool yes = false;
+    SystemError error = SystemError::none;
+};
+
+enum class FileKind : std::uint8_t { regular, directory, other };
+struct Probed {
+    FileKind kind = FileKind::other;
+    SystemError error = SystemError::none;
+};
+
+// Standard input, output and error that are closed at start are opened on
+// the null device, so that no file of the run takes their numbers and no
+// message lands in a file of the run.
+void open_closed_standard_streams();
 
 // `name` is NUL-terminated.
-Existence file_exists(const char* name);
-bool file_writable(const char* name);
+Tested file_exists(const char* name);
+// No when the file is protected against writing (for this process).
+Tested file_writable(const char* name);
 Opened open_read_only(const char* name);
 // With `create`, a missing file is created with read and write permission
 // for everyone as far as the file-creation mask allows. An existing file is
 // never shortened.
 Opened open_read_write(const char* name, bool create);
-bool is_regular_file(FileHandle file);
+// What kind of file is open: only a regular file is ever cut or locked.
+Probed probe_kind(FileHandle file);
+// Waits for an exclusive advisory lock on the whole file, held until it is
+// closed. A file system without such locks gives none and no error.
+SystemError lock_exclusive(FileHandle file);
 // One read call; count 0 at end of file.
 Transfer read(FileHandle file, std::span<char> into);
 // One write call; count may be less than asked.
@@ -84,11 +105,14 @@ private:
 // letters (an exact match first); not found() when there is none.
 EnvironmentValue find_environment(std::string_view name);
 
-// The keyboard interrupt: the handler only sets a flag and lets
-// interrupted system calls restart.
+// The keyboard interrupt: the handler only sets a flag, which stays set.
+// A call that waits (an open, a read, a write, a lock) and is interrupted
+// returns at once with SystemError::interrupted; any other interruption of
+// a call makes it again.
 void install_interrupt_handler();
-void clear_interrupt();
 bool interrupt_arrived();
+// Forgets an interrupt that arrived; for tests that send one themselves.
+void clear_interrupt();
 
 [[noreturn]] void exit_process(int status);
 // Ends the process as the keyboard interrupt's default action does.

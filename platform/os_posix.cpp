@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,14 +113,26 @@ int descriptor(FileHandle file)
     return static_cast<int>(file.value);
 }
 
+// A call interrupted by a signal is made again, unless the signal was the
+// keyboard interrupt: then it returns at once, as interrupted.
+bool call_again(int error)
+{
+    return error == EINTR && interrupt_flag == 0;
+}
+
+SystemError error_of(int error)
+{
+    return error == EINTR ? SystemError::interrupted : from_errno(error);
+}
+
 Opened open_with(const char* name, int flags)
 {
     int fd = -1;
     do {
         fd = ::openat(AT_FDCWD, name, flags | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && call_again(errno));
     if (fd < 0) {
-        return {FileHandle{}, from_errno(errno)};
+        return {FileHandle{}, error_of(errno)};
     }
     return {FileHandle{fd}, SystemError::none};
 }
@@ -138,16 +151,15 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
     return true;
 }
 
-// One read or write call, made again when a signal interrupted it before
-// it moved anything.
+// One read or write call.
 template <class Call> Transfer transfer(Call call)
 {
     ssize_t n = 0;
     do {
         n = call();
-    } while (n < 0 && errno == EINTR);
+    } while (n < 0 && call_again(errno));
     if (n < 0) {
-        return {0, from_errno(errno)};
+        return {0, error_of(errno)};
     }
     return {static_cast<std::size_t>(n), SystemError::none};
 }
@@ -159,19 +171,42 @@ extern "C" void on_interrupt(int)
 
 } // namespace
 
-Existence file_exists(const char* name)
+void open_closed_standard_streams()
 {
-    if (::access(name, F_OK) == 0) {
-        return Existence::exists;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free number: this one, since those below are open.
+            const int null = ::openat(AT_FDCWD, "/dev/null", O_RDWR | O_NOCTTY);
+            if (null != fd && null >= 0) {
+                ::close(null); // cannot happen; the stream then stays closed
+            }
+        }
     }
-    // A name whose path cannot be searched may still name a file; let the
-    // open tell what is wrong.
-    return errno == ENOENT || errno == ENOTDIR ? Existence::absent : Existence::unknown;
 }
 
-bool file_writable(const char* name)
+Tested file_exists(const char* name)
 {
-    return ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
+    if (::access(name, F_OK) == 0) {
+        return {true, SystemError::none};
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+        return {false, SystemError::none};
+    }
+    return {false, from_errno(errno)};
+}
+
+Tested file_writable(const char* name)
+{
+    if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0) {
+        return {true, SystemError::none};
+    }
+    // Refused (mode, immutable flag, read-only file system, a running
+    // program): the file is protected; anything else is a failed test.
+    const int e = errno;
+    if (e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY) {
+        return {false, SystemError::none};
+    }
+    return {false, from_errno(e)};
 }
 
 Opened open_read_only(const char* name)
@@ -184,10 +219,32 @@ Opened open_read_write(const char* name, bool create)
     return open_with(name, create ? O_RDWR | O_CREAT : O_RDWR);
 }
 
-bool is_regular_file(FileHandle file)
+Probed probe_kind(FileHandle file)
 {
     struct stat status {};
-    return ::fstat(descriptor(file), &status) == 0 && S_ISREG(status.st_mode);
+    if (::fstat(descriptor(file), &status) != 0) {
+        return {FileKind::other, from_errno(errno)};
+    }
+    const FileKind kind = S_ISREG(status.st_mode)   ? FileKind::regular
+                          : S_ISDIR(status.st_mode) ? FileKind::directory
+                                                    : FileKind::other;
+    return {kind, SystemError::none};
+}
+
+SystemError lock_exclusive(FileHandle file)
+{
+    int result = 0;
+    do {
+        result = ::flock(descriptor(file), LOCK_EX);
+    } while (result != 0 && call_again(errno));
+    if (result == 0) {
+        return SystemError::none;
+    }
+    const int error = errno;
+    if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) {
+        return SystemError::none; // no advisory locks on this file system: go on without
+    }
+    return error_of(error);
 }
 
 Transfer read(FileHandle file, std::span<char> into)
@@ -210,8 +267,8 @@ SystemError truncate_to_zero(FileHandle file)
     int result = 0;
     do {
         result = ::ftruncate(descriptor(file), 0);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? SystemError::none : from_errno(errno);
+    } while (result != 0 && call_again(errno));
+    return result == 0 ? SystemError::none : error_of(errno);
 }
 
 SystemError close(FileHandle file)
@@ -231,6 +288,7 @@ SystemError write_stdout(std::span<const char> bytes)
     while (!bytes.empty()) {
         const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (n < 0) {
+            // Messages and reports go out whole, also after an interrupt.
             if (errno == EINTR) {
                 continue;
             }
@@ -278,7 +336,7 @@ void install_interrupt_handler()
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = 0; // no SA_RESTART: a call waiting for input returns at once
     ::sigaction(SIGINT, &action, nullptr);
 }
 

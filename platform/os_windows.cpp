@@ -9,6 +9,9 @@ namespace {
 
 // The one piece of state the console control handler touches.
 volatile LONG interrupt_flag = 0;
+// The run's thread, whose waiting call the handler cancels: the handler
+// runs on a thread of its own.
+HANDLE run_thread = nullptr;
 
 // The status Windows gives a program stopped by Ctrl-C.
 constexpr UINT STATUS_CONTROL_C_EXIT_CODE = 0xC000013A;
@@ -115,7 +118,7 @@ Opened open_with(const char* name, DWORD access, DWORD creation)
         if (error == ERROR_ACCESS_DENIED && is_directory(name)) {
             return {FileHandle{}, SystemError::is_directory};
         }
-        return {FileHandle{}, from_last_error(error)};
+        return {FileHandle{}, failure_of(error)};
     }
     return {FileHandle{reinterpret_cast<std::intptr_t>(h)}, SystemError::none};
 }
@@ -124,27 +127,58 @@ BOOL WINAPI on_control(DWORD event)
 {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         InterlockedExchange(&interrupt_flag, 1);
+        if (run_thread != nullptr) {
+            CancelSynchronousIo(run_thread); // a read, open or lock that waits returns now
+        }
         return TRUE;
     }
     return FALSE;
 }
 
-} // namespace
-
-Existence file_exists(const char* name)
+// A call that the handler cancelled is interrupted; any other failure is
+// the system's.
+SystemError failure_of(DWORD error)
 {
-    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) {
-        return Existence::exists;
-    }
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Existence::absent
-                                                                          : Existence::unknown;
+    return error == ERROR_OPERATION_ABORTED && interrupt_flag != 0 ? SystemError::interrupted
+                                                                   : from_last_error(error);
 }
 
-bool file_writable(const char* name)
+} // namespace
+
+void open_closed_standard_streams()
+{
+    for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE h = GetStdHandle(which);
+        if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+            const HANDLE null =
+                CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (null != INVALID_HANDLE_VALUE) {
+                SetStdHandle(which, null);
+            }
+        }
+    }
+}
+
+Tested file_exists(const char* name)
+{
+    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) {
+        return {true, SystemError::none};
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return {false, SystemError::none};
+    }
+    return {false, from_last_error(error)};
+}
+
+Tested file_writable(const char* name)
 {
     const DWORD attributes = GetFileAttributesA(name);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return {false, from_last_error(GetLastError())};
+    }
+    return {(attributes & FILE_ATTRIBUTE_READONLY) == 0, SystemError::none};
 }
 
 Opened open_read_only(const char* name)
@@ -158,9 +192,28 @@ Opened open_read_write(const char* name, bool create)
     return open_with(name, GENERIC_READ | GENERIC_WRITE, create ? OPEN_ALWAYS : OPEN_EXISTING);
 }
 
-bool is_regular_file(FileHandle file)
+Probed probe_kind(FileHandle file)
 {
-    return GetFileType(native(file)) == FILE_TYPE_DISK;
+    // A directory cannot be opened as a file here: what is open is a disk
+    // file, a pipe or a device.
+    const DWORD type = GetFileType(native(file));
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
+        return {FileKind::other, from_last_error(GetLastError())};
+    }
+    return {type == FILE_TYPE_DISK ? FileKind::regular : FileKind::other, SystemError::none};
+}
+
+SystemError lock_exclusive(FileHandle file)
+{
+    OVERLAPPED whole{}; // from offset 0, over every byte the file can have
+    if (LockFileEx(native(file), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        return SystemError::none;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+        return SystemError::none; // no locks on this file system: go on without
+    }
+    return failure_of(error);
 }
 
 Transfer read(FileHandle file, std::span<char> into)
@@ -171,7 +224,7 @@ Transfer read(FileHandle file, std::span<char> into)
         if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
             return {0, SystemError::none}; // the writer of a pipe has gone: end of file
         }
-        return {0, from_last_error(error)};
+        return {0, failure_of(error)};
     }
     return {n, SystemError::none};
 }
@@ -180,7 +233,7 @@ Transfer write(FileHandle file, std::span<const char> bytes)
 {
     DWORD n = 0;
     if (!WriteFile(native(file), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr)) {
-        return {0, from_last_error(GetLastError())};
+        return {0, failure_of(GetLastError())};
     }
     return {n, SystemError::none};
 }
@@ -263,6 +316,8 @@ void release(void* memory)
 
 void install_interrupt_handler()
 {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &run_thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(on_control, TRUE);
 }
 

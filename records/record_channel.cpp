@@ -7,8 +7,12 @@
 namespace crd2f01 {
 namespace {
 
+// A call that the keyboard interrupt cut short is the interrupt's failure.
 Failure system_failure(SystemError error)
 {
+    if (error == SystemError::interrupted) {
+        return {FailureCode::ko05_keyboard_interrupt, {}};
+    }
     return {FailureCode::io09_system_file_error, system_error_text(error)};
 }
 
@@ -59,9 +63,9 @@ BlockSource::Block RecordFile::SystemFile::read_block(std::span<char> into)
 
 // ---- opening ---------------------------------------------------------------
 
-RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Disposition disposition)
+RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Disposition disposition,
+                                                      Access access)
 {
-    os::clear_interrupt();
     const std::string_view trimmed = trim_blanks(name);
     // A variable of the environment named like the file gives the name to
     // use, exactly as it stands.
@@ -83,12 +87,27 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     file.name_.data()[resolved.size()] = '\0';
     const char* path = file.name_.data();
 
-    const os::Existence existence = os::file_exists(path);
-    if (disposition == Disposition::old && existence == os::Existence::absent) {
+    const os::Tested exists = os::file_exists(path);
+    if (exists.error != SystemError::none) {
+        files_[slot].reset();
+        return {nullptr, finish(system_failure(exists.error))};
+    }
+    if (disposition == Disposition::old && !exists.yes) {
         files_[slot].reset();
         return {nullptr, finish(Failure{FailureCode::io21_invalid_status, {}})};
     }
-    file.read_only_ = existence == os::Existence::exists && !os::file_writable(path);
+    // A file that is only read is opened for reading alone, so that nothing
+    // can ever be written to it; one that is written is opened for reading
+    // and writing unless it is protected.
+    file.read_only_ = access == Access::read;
+    if (!file.read_only_ && exists.yes) {
+        const os::Tested writable = os::file_writable(path);
+        if (writable.error != SystemError::none) {
+            files_[slot].reset();
+            return {nullptr, finish(system_failure(writable.error))};
+        }
+        file.read_only_ = !writable.yes;
+    }
     const os::Opened opened = file.read_only_
                                   ? os::open_read_only(path)
                                   : os::open_read_write(path, disposition == Disposition::unknown);
@@ -97,6 +116,18 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         return {nullptr, finish(system_failure(opened.error))};
     }
     file.system_file_.handle = opened.handle;
+    // The kind decides whether the file is ever cut and locked, so a probe
+    // that fails ends the run before any byte is written. A directory,
+    // which opens for reading, is refused here.
+    const os::Probed probed = os::probe_kind(opened.handle);
+    const SystemError refused = probed.error != SystemError::none        ? probed.error
+                                : probed.kind == os::FileKind::directory ? SystemError::is_directory
+                                                                         : SystemError::none;
+    if (refused != SystemError::none) {
+        files_[slot].reset(); // closes the file again
+        return {nullptr, finish(system_failure(refused))};
+    }
+    file.regular_ = probed.kind == os::FileKind::regular;
 
     file.block_ = Buffer(FILE_BUFFER_SIZE);
     if (!file.block_.ok()) {
@@ -107,15 +138,14 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         return {nullptr, finish(Failure{FailureCode::io09_system_file_error, OUT_OF_MEMORY_TEXT})};
     }
     file.read_ahead_.set_buffer(file.block_.span());
-    file.regular_ = os::is_regular_file(file.system_file_.handle);
 
     connections_[connection_count_++] = &file;
     ++file_count_;
     return {&file, finish(Failure{})};
 }
 
-// Ends a record operation: a keyboard interrupt that arrived while it ran
-// ends the run, unless the operation failed already.
+// Ends a record operation: a keyboard interrupt that has arrived, while it
+// ran or before, ends the run, unless the operation failed for another cause.
 Failure RecordChannel::finish(Failure failure)
 {
     if (!failure && os::interrupt_arrived()) {
@@ -128,7 +158,6 @@ Failure RecordChannel::finish(Failure failure)
 
 Failure RecordChannel::rewind_record_file(RecordFile& file)
 {
-    os::clear_interrupt();
     if (file.next_record_ == 1) {
         return finish(Failure{});
     }
@@ -177,7 +206,6 @@ ReadResult RecordChannel::read_record(RecordFile& file, const FieldLayout& layou
                                       std::span<const ReadTarget> targets, ReadFailures failures,
                                       FieldsReader reader)
 {
-    os::clear_interrupt();
     ReadResult result = read_once(file, layout, targets, reader);
     if (failures == ReadFailures::returned) {
         result.failure = Failure{};
@@ -200,7 +228,9 @@ Failure RecordChannel::write_out(RecordFile& file)
         return system_failure(transfer.error);
     }
     if (transfer.count < asked) {
-        return Failure{FailureCode::io09_system_file_error, DISK_FULL_TEXT};
+        // A pipe's reader may take part of a block before an interrupt.
+        return os::interrupt_arrived() ? Failure{FailureCode::ko05_keyboard_interrupt, {}}
+                                       : Failure{FailureCode::io09_system_file_error, DISK_FULL_TEXT};
     }
     return {};
 }
@@ -208,7 +238,6 @@ Failure RecordChannel::write_out(RecordFile& file)
 Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
                                     std::span<const WriteValue> values, RecordBuilder builder)
 {
-    os::clear_interrupt();
     if (file.read_only_) {
         return finish(Failure{FailureCode::io30_inconsistent_attributes, {}});
     }
@@ -224,12 +253,16 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
     const bool first = file.cut_on_next_write_;
     if (first) {
         // The first record replaces the whole older file: a regular file is
-        // cut to length zero before any byte is written, so a failure here
-        // never leaves old bytes behind new ones. Devices, pipes and
-        // terminals are never cut.
+        // locked, so that concurrent runs never mix their records, and cut
+        // to length zero before any byte is written, so that a failure here
+        // never leaves old bytes behind new ones. The lock lasts until the
+        // close. Devices, pipes and terminals are never cut.
         file.cut_on_next_write_ = false;
         if (file.regular_) {
-            const SystemError error = os::truncate_to_zero(file.system_file_.handle);
+            SystemError error = os::lock_exclusive(file.system_file_.handle);
+            if (error == SystemError::none) {
+                error = os::truncate_to_zero(file.system_file_.handle);
+            }
             if (error != SystemError::none) {
                 return finish(system_failure(error));
             }
@@ -259,7 +292,6 @@ Failure RecordChannel::write_out_console()
 
 Failure RecordChannel::write_console(std::span<const char> record)
 {
-    os::clear_interrupt();
     if (!console_created_) {
         // The console output exists from its first use on: unbuffered on a
         // terminal, a small buffer otherwise.
@@ -321,6 +353,11 @@ RunEnd RecordChannel::end_run()
         }
     }
     connection_count_ = 0;
+    // A keyboard interrupt is never lost: one that came after the last
+    // record operation is reported here, once everything is closed.
+    if (!first_failure && os::interrupt_arrived()) {
+        first_failure = Failure{FailureCode::ko05_keyboard_interrupt, {}};
+    }
     if (first_failure) {
         report_failure(first_failure);
     }

@@ -35,6 +35,11 @@ enum class Disposition : std::uint8_t {
     unknown, // an existing file is used, a missing one created
 };
 
+enum class Access : std::uint8_t {
+    read,  // only read: opened for reading alone
+    write, // written: opened for reading and writing, unless it is protected
+};
+
 // What becomes of end of file and the failures of a read: returned to the
 // caller as the read status, or reported, which ends the run.
 enum class ReadFailures : std::uint8_t { reported, returned };
@@ -112,7 +117,7 @@ public:
     };
     // Resolves the name (blanks trimmed, then an environment variable of
     // that name, in any letter case, replaces it) and connects the file.
-    Opened open_record_file(std::string_view name, Disposition disposition);
+    Opened open_record_file(std::string_view name, Disposition disposition, Access access);
 
     // The next read delivers record 1 again.
     Failure rewind_record_file(RecordFile& file);

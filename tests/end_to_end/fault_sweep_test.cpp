@@ -1,9 +1,10 @@
 // A fault in every system call the run makes on its files, one at a time:
-// for each kind (openat, read, lseek, write, ftruncate, close) and each
-// call of that kind after the source file is opened, strace makes that call
-// fail with EIO. Each run must say what happened, exit with status 1 and
-// leave F01.F05 either as the older file or holding only this run's
-// records.
+// for each kind (the existence and writability tests, open, the probe of
+// the file's kind, read, seek, the lock, cut, write and close) and each
+// call of that kind from the first that names F05 on, strace makes that
+// call fail with EIO. Each run must say what happened once, exit with
+// status 1, leave F05 as it was and F01.F05 either as the older file or
+// holding only this run's records.
 #include "tests/support/f05.hpp"
 #include "tests/support/program.hpp"
 
@@ -16,6 +17,17 @@ namespace crd2f01::testing {
 namespace {
 
 const std::string OLDER(3000, 'o');
+const std::vector<std::string> KINDS = {"access", "faccessat2", "openat",    "newfstatat", "read",
+                                        "lseek",  "flock",      "ftruncate", "write",      "close"};
+
+std::string joined(const std::vector<std::string>& kinds)
+{
+    std::string text;
+    for (const std::string& kind : kinds) {
+        text += (text.empty() ? "" : ",") + kind;
+    }
+    return text;
+}
 
 bool strace_available()
 {
@@ -23,12 +35,12 @@ bool strace_available()
 }
 
 // The index (from 1) within its kind of every call the program itself makes,
-// from the open of F05 on, as strace counts them.
+// from the first that names F05 on, as strace counts them.
 std::map<std::string, int> calls_of_the_run(const ScratchDirectory& dir)
 {
     RunOptions options;
     const std::string log = (dir / "trace.log").string();
-    options.wrapper = {"strace", "-o", log, "-e", "trace=openat,read,lseek,write,ftruncate,close"};
+    options.wrapper = {"strace", "-o", log, "-e", "trace=" + joined(KINDS)};
     run_program(dir.path(), options);
     std::map<std::string, int> seen;
     std::map<std::string, int> first_of_run;
@@ -41,7 +53,7 @@ std::map<std::string, int> calls_of_the_run(const ScratchDirectory& dir)
             continue;
         }
         ++seen[kind];
-        if (!in_run && kind == "openat" && line.find("\"F05\"") != std::string::npos) {
+        if (!in_run && line.find("\"F05\"") != std::string::npos) {
             in_run = true;
         }
         if (in_run && first_of_run.count(kind) == 0) {
@@ -85,7 +97,7 @@ TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
     const std::map<std::string, int> calls = calls_of_the_run(reference);
 
     int runs = 0;
-    for (const std::string kind : {"openat", "read", "lseek", "write", "ftruncate", "close"}) {
+    for (const std::string& kind : KINDS) {
         ASSERT_TRUE(calls.count(kind + ":first")) << kind << " never called";
         for (int n = calls.at(kind + ":first"); n <= calls.at(kind + ":last"); ++n) {
             ScratchDirectory dir;
@@ -125,6 +137,7 @@ TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
             }
             EXPECT_GE(count, 1) << where;
             EXPECT_LE(reports, 1) << where;
+            EXPECT_EQ(dir.read("F05"), source) << where;
             const std::string left = dir.read("F01.F05");
             EXPECT_TRUE(left == OLDER || complete.compare(0, left.size(), left) == 0)
                 << where << ": F01.F05 holds " << left.size()

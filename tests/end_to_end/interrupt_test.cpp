@@ -1,21 +1,24 @@
-// The keyboard interrupt: reported when it arrives during a record
-// operation, after which the process ends by the interrupt signal.
+// The keyboard interrupt is never lost and never waits: a read that waits
+// for input returns at once, and one that arrives at any moment of a run
+// is reported by the next record operation. Either way the run reports
+// KO-05, closes its files and ends by the interrupt signal.
 #include "tests/support/f05.hpp"
 #include "tests/support/program.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace crd2f01::testing {
 namespace {
 
-TEST(Interrupt, DuringAReadIsReportedAndEndsTheProcessBySigint)
+const std::string INTERRUPTED = "*ERR* KO-05 program interrupted from keyboard\r\n";
+
+TEST(Interrupt, InAWaitingReadIsReportedAtOnce)
 {
     if (on_windows()) {
         GTEST_SKIP() << "Windows has neither FIFOs nor SIGINT; Ctrl-C is a console event there";
@@ -23,26 +26,73 @@ TEST(Interrupt, DuringAReadIsReportedAndEndsTheProcessBySigint)
     ScratchDirectory dir;
     ASSERT_EQ(::mkfifo((dir / "F05").c_str(), 0666), 0);
     dir.write("F01.F05", "older result\r\n");
-    // Held open for reading and writing, so that no open blocks and no
-    // write can block once the program has gone.
+    // A writer that stays and writes nothing: the program's read waits.
     const int fifo = ::open((dir / "F05").c_str(), O_RDWR);
     ASSERT_GE(fifo, 0);
     StartedProgram program(dir.path(), {});
-    bool blocked = false;
-    for (int i = 0; i < 500 && !blocked; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        blocked = program.waiting_in().find("pipe_read") != std::string::npos;
-    }
-    ASSERT_TRUE(blocked) << "the program never waited in its read: " << program.waiting_in();
+    ASSERT_TRUE(wait_until([&] { return program.waiting_in().find("pipe_read") != std::string::npos; }))
+        << "the program never waited in its read: " << program.waiting_in();
     ::kill(program.pid(), SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string line = "one more line\n";
-    ASSERT_EQ(::write(fifo, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    // Nothing more is written: the program must end by itself.
     const ProgramRun run = program.wait();
     ::close(fifo);
-    EXPECT_EQ(run.out, "*ERR* KO-05 program interrupted from keyboard\r\n");
+    EXPECT_EQ(run.out, INTERRUPTED);
     EXPECT_EQ(run.signal, SIGINT);
     EXPECT_EQ(dir.read("F01.F05"), "older result\r\n");
+}
+
+TEST(Interrupt, WhileWaitingForTheResultFilesLockIsReportedAtOnce)
+{
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no SIGINT; Ctrl-C is a console event there";
+    }
+    ScratchDirectory dir;
+    dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
+    dir.write("F01.F05", "older result\r\n");
+    // Another run's lock, held here.
+    const int held = ::open((dir / "F01.F05").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    StartedProgram program(dir.path(), {});
+    ASSERT_TRUE(wait_until([&] { return program.waiting_in().find("lock") != std::string::npos; }))
+        << "the program never waited for the lock: " << program.waiting_in();
+    ::kill(program.pid(), SIGINT);
+    const ProgramRun run = program.wait();
+    ::close(held);
+    EXPECT_EQ(run.out, INTERRUPTED);
+    EXPECT_EQ(run.signal, SIGINT);
+    EXPECT_EQ(dir.read("F01.F05"), "older result\r\n");
+}
+
+TEST(Interrupt, AtAnyMomentOfALongScanIsNeverLost)
+{
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no SIGINT; Ctrl-C is a console event there";
+    }
+    // Three million blank records and no marker: the search reads them all.
+    constexpr long long RECORDS = 3'000'000;
+    constexpr int MOMENTS = 12;
+    ScratchDirectory dir;
+    dir.write("F05", std::string(RECORDS, '\n'));
+    for (int moment = 0; moment < MOMENTS; ++moment) {
+        dir.write("F01.F05", "older result\r\n");
+        StartedProgram program(dir.path(), {});
+        // The moment: when the first pass has read this share of the file.
+        const long long at = RECORDS * moment / MOMENTS;
+        int fd = -1;
+        ASSERT_TRUE(wait_until([&] {
+            fd = fd >= 0 ? fd : descriptor_of(program.pid(), dir / "F05");
+            return fd >= 0 && offset_of(program.pid(), fd) >= at;
+        })) << "moment "
+            << moment;
+        ::kill(program.pid(), SIGINT);
+        const ProgramRun run = program.wait();
+        const std::string where = "interrupt at byte " + std::to_string(at);
+        EXPECT_EQ(run.signal, SIGINT) << where << ": " << run.out;
+        ASSERT_GE(run.out.size(), INTERRUPTED.size()) << where;
+        EXPECT_EQ(run.out.substr(run.out.size() - INTERRUPTED.size()), INTERRUPTED) << where;
+        EXPECT_EQ(dir.read("F01.F05"), "older result\r\n") << where;
+    }
 }
 
 } // namespace

@@ -66,23 +66,24 @@ TEST(Run, NamesAreTrimmedButVariableValuesAreUsedAsTheyStand)
     EXPECT_TRUE(dir.exists("F01.F05"));
 }
 
-TEST(Run, SourceDirectoryThatCannotBeWrittenFailsAtEachRead)
+TEST(Run, SourceDirectoryThatCannotBeWrittenIsRefusedAtTheOpen)
 {
     if (on_windows()) {
         GTEST_SKIP() << "Windows opens no directory for reading as a file, and has no other user to run as";
     }
-    // Opened for reading only, a directory fails at every read, which the
-    // conversion reports with its own messages.
+    // The source is opened for reading alone, which a directory allows:
+    // the probe of its kind refuses it, whoever may write it.
     ScratchDirectory dir;
     std::filesystem::create_directory(dir / "F05");
+    dir.write("F01.F05", "older\r\n");
     RunOptions options;
     options.as_nobody = running_as_root();
-    if (!running_as_root()) {
-        ::chmod((dir / "F05").c_str(), 0555);
-    }
+    ::chmod(dir.path().c_str(), 0777);
+    ::chmod((dir / "F05").c_str(), 0555);
     const ProgramRun run = run_program(dir.path(), options);
-    EXPECT_EQ(run.out, READ_ERROR + NOT_FOUND + READ_ERROR + NOT_FOUND);
+    EXPECT_EQ(run.out, "*ERR* IO-09 system file error - Is a directory\r\n");
     EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(dir.read("F01.F05"), "older\r\n");
 }
 
 struct StopCase {

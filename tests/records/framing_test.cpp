@@ -141,7 +141,8 @@ protected:
     RecordFile& open(const std::string& bytes)
     {
         dir_.write("source", bytes);
-        const auto opened = channel_.open_record_file((dir_ / "source").string(), Disposition::old);
+        const auto opened =
+            channel_.open_record_file((dir_ / "source").string(), Disposition::old, Access::read);
         EXPECT_FALSE(opened.failure);
         return *opened.file;
     }
@@ -238,21 +239,25 @@ TEST_F(ReadingState, AFieldEndingBeyondTheRecordLengthIsIO27)
 namespace crd2f01 {
 namespace {
 
-TEST_F(ReadingState, AnInterruptBetweenRecordOperationsChangesNothing)
+TEST_F(ReadingState, AnInterruptBetweenRecordOperationsIsReportedWhenTheNextCompletes)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "on Windows Ctrl-C arrives as a console event, which raise() cannot send";
 #endif
     os::install_interrupt_handler();
-    RecordFile& file = open("ab\n");
+    RecordFile& file = open("ab\ncd\n");
+    EXPECT_EQ(read(file).second, "ab   ");
+    EXPECT_FALSE(last_failure_);
     std::raise(SIGINT); // handled: only the flag is set
     EXPECT_TRUE(os::interrupt_arrived());
+    // The next read still takes its record, then ends the run.
     const auto [status, text] = read(file);
-    EXPECT_EQ(status, READ_OK);
-    EXPECT_FALSE(last_failure_);
-    std::raise(SIGINT); // the handler stays installed
+    EXPECT_EQ(text, "cd   ");
+    EXPECT_EQ(last_failure_.code, FailureCode::ko05_keyboard_interrupt);
+    // The flag stays set: every later operation is the interrupt's too.
+    EXPECT_EQ(channel_.rewind_record_file(file).code, FailureCode::ko05_keyboard_interrupt);
+    os::clear_interrupt();
     EXPECT_FALSE(channel_.rewind_record_file(file));
-    EXPECT_EQ(read(file).second, "ab   ");
 }
 
 } // namespace

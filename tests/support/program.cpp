@@ -1,6 +1,7 @@
 #include "tests/support/program.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -204,6 +206,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
     }
     env.push_back(nullptr);
 
+    const std::vector<int> closed = options.closed_streams;
     pid_ = ::fork();
     if (pid_ == 0) {
         if (::chdir(directory.c_str()) != 0) {
@@ -213,6 +216,9 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         ::dup2(null, STDIN_FILENO);
         ::dup2(write_end, STDOUT_FILENO);
         ::dup2(error_fds[1], STDERR_FILENO);
+        for (const int fd : closed) {
+            ::close(fd);
+        }
         // Nothing the test runner holds open may reach the program: the
         // descriptor-limit tests count on descriptors 0 to 2 alone.
         ::close_range(3, ~0U, 0);
@@ -261,6 +267,50 @@ ProgramRun StartedProgram::wait()
     // What a wrapper (valgrind, strace, an emulator) says stays in the log.
     std::fputs(run.err.c_str(), stderr);
     return run;
+}
+
+bool wait_until(const std::function<bool()>& ready, double limit_seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_seconds);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+int descriptor_of(int pid, const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto wanted = std::filesystem::canonical(path, error);
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        std::error_code link_error;
+        if (std::filesystem::read_symlink(entry.path(), link_error) == wanted && !link_error) {
+            return std::stoi(entry.path().filename().string());
+        }
+    }
+    return -1;
+}
+
+long long offset_of(int pid, int descriptor)
+{
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(descriptor)).c_str(),
+                          O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    char text[256];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) {
+        return -1;
+    }
+    text[n] = '\0';
+    long long offset = -1;
+    return std::sscanf(text, "pos: %lld", &offset) == 1 ? offset : -1;
 }
 
 ProgramRun run_program(const std::filesystem::path& directory, const RunOptions& options)

@@ -4,6 +4,7 @@
 #include "tests/support/scratch.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ struct RunOptions {
     std::vector<std::string> unset;       // variables removed
     std::vector<std::string> wrapper;     // command put in front, e.g. setpriv ...
     Stdout stdout_kind = Stdout::pipe;
-    bool as_nobody = false; // run under uid/gid 65534 (needs setpriv)
-    bool dynamic = false;   // the dynamically linked build, for a preloaded allocator
+    bool as_nobody = false;          // run under uid/gid 65534 (needs setpriv)
+    bool dynamic = false;            // the dynamically linked build, for a preloaded allocator
+    std::vector<int> closed_streams; // standard streams (0, 1, 2) closed when the program starts
 };
 
 // The path of the crd2f01 under test (CRD2F01_TEST_PROGRAM overrides it),
@@ -68,6 +70,15 @@ inline bool on_windows()
 {
     return test_target() == "windows";
 }
+
+// Waits until `ready` holds, looking again at once (no sleep), for at most
+// `limit_seconds`; returns whether it came to hold.
+bool wait_until(const std::function<bool()>& ready, double limit_seconds = 20.0);
+
+// The descriptor the process `pid` has open on `path`, or -1.
+int descriptor_of(int pid, const std::filesystem::path& path);
+// Its offset in that descriptor, from /proc/PID/fdinfo; -1 when gone.
+long long offset_of(int pid, int descriptor);
 
 // True when the tests run as root (and so must drop privileges to see
 // permission failures).
