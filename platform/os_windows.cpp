@@ -97,6 +97,14 @@ SystemError from_last_error(DWORD e)
     }
 }
 
+// A call that the handler cancelled is interrupted; any other failure is
+// the system's.
+SystemError failure_of(DWORD error)
+{
+    return error == ERROR_OPERATION_ABORTED && interrupt_flag != 0 ? SystemError::interrupted
+                                                                   : from_last_error(error);
+}
+
 HANDLE native(FileHandle file)
 {
     return reinterpret_cast<HANDLE>(file.value);
@@ -135,13 +143,6 @@ BOOL WINAPI on_control(DWORD event)
     return FALSE;
 }
 
-// A call that the handler cancelled is interrupted; any other failure is
-// the system's.
-SystemError failure_of(DWORD error)
-{
-    return error == ERROR_OPERATION_ABORTED && interrupt_flag != 0 ? SystemError::interrupted
-                                                                   : from_last_error(error);
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ TEST(Streams, ClosedAtStartNeverChangeTheSourceOrTheResult)
             where += " " + std::to_string(fd);
         }
         where += c.exit_code == 0 ? ", a valid source" : ", a source without marker";
+        if (on_windows() && c.closed.size() == 3) {
+            // wine itself opens files before the program starts, which take
+            // the closed numbers: the program's standard handles then lead
+            // into wine's own files, which no Windows process would see.
+            std::printf("skipped under wine: %s\n", where.c_str());
+            continue;
+        }
         ScratchDirectory dir;
         dir.write("F05", c.source);
         dir.write("F01.F05", older);
