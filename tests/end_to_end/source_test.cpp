@@ -40,6 +40,20 @@ TEST(Source, AFifoWhoseWriterFinishesIsReadToItsEnd)
     EXPECT_EQ(dir.read("F01.F05"), "older result\r\n");
 }
 
+TEST(Source, AReadOnlySourceConverts)
+{
+    ScratchDirectory dir;
+    dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
+    ::chmod((dir / "F05").c_str(), 0444); // on Windows the read-only attribute
+    RunOptions options;
+    options.as_nobody = running_as_root() && !on_windows();
+    ::chmod(dir.path().c_str(), 0777);
+    const ProgramRun run = run_program(dir.path(), options);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(dir.read("F01.F05"), ONE_ATOM_RESULT);
+}
+
 TEST(Source, AnAppendOnlySourceConverts)
 {
     if (on_emulator()) {
