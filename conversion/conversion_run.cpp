@@ -14,6 +14,36 @@ Failure say(RecordChannel& channel, std::string_view message)
     return channel.write_console(message);
 }
 
+// The conversion's messages, each followed on standard error by the line
+// that tells where and why; the record layer has begun that line with the
+// failed read's place and cause.
+Failure say_read_error(RecordChannel& channel)
+{
+    Failure failure = say(channel, READ_ERROR_MESSAGE);
+    if (!failure) {
+        failure = say(channel, DATA_NOT_FOUND_MESSAGE);
+    }
+    if (!failure) {
+        channel.tell();
+    }
+    return failure;
+}
+
+Failure say_data_not_found(RecordChannel& channel)
+{
+    const Failure failure = say(channel, DATA_NOT_FOUND_MESSAGE);
+    if (!failure) {
+        channel.tell();
+    }
+    return failure;
+}
+
+// Ends the record layer's "end of file" line with what the run expected.
+void expected(RecordChannel& channel, std::string_view what, std::int64_t number, std::string_view more = {})
+{
+    channel.diagnostic().put(" where ").put(what).put(" ").put(number).put(more).put(" was expected");
+}
+
 struct MarkerColumns {
     std::array<char, 4> chars{};
     std::array<ReadTarget, 4> targets{
@@ -58,14 +88,13 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
             return outcome;
         }
         if (read.status > 0) {
-            outcome.failure = say(channel, READ_ERROR_MESSAGE);
-            if (!outcome.failure) {
-                outcome.failure = say(channel, DATA_NOT_FOUND_MESSAGE);
-            }
+            outcome.failure = say_read_error(channel);
             return outcome;
         }
         if (read.status < 0) {
-            outcome.failure = say(channel, DATA_NOT_FOUND_MESSAGE);
+            expected(channel, "coordinate record", k + 1, " of the block");
+            channel.diagnostic().put(" (a record whose NEQ, columns 61-65, is 0 ends the block)");
+            outcome.failure = say_data_not_found(channel);
             return outcome;
         }
         ++outcome.records_read;
@@ -76,7 +105,17 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
     }
     // The 1000th record did not end the block: there are more atoms than
     // the table holds, and dropping them silently would give a wrong file.
+    channel.diagnostic()
+        .start(source.name(), source.next_record() - 1)
+        .put("the table is full: coordinate record ")
+        .put(std::int64_t{MAX_ATOM_RECORDS})
+        .put(" of the block does not end it (its NEQ, columns 61-65, is not 0), and at most ")
+        .put(std::int64_t{MAX_ATOM_RECORDS - 1})
+        .put(" atoms fit");
     outcome.failure = say(channel, TOO_MANY_ATOMS_MESSAGE);
+    if (!outcome.failure) {
+        channel.tell();
+    }
     return outcome;
 }
 
@@ -93,6 +132,9 @@ Failure read_atomic_numbers(RecordChannel& channel, RecordFile& source, AtomTabl
                                     entry(4), entry(5), entry(6), entry(7)};
         const ReadResult read =
             channel.read_record<ATOMIC_NUMBER_LIST>(source, targets, ReadFailures::reported);
+        if (read.status == READ_END_OF_FILE) {
+            expected(channel, "atomic-number record", j + 1);
+        }
         if (read.failure) {
             return read.failure;
         }
@@ -128,11 +170,15 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
             continue;
         }
         if (read.status > 0) {
-            failure = say(channel, READ_ERROR_MESSAGE);
+            failure = say_read_error(channel);
+            break;
         }
-        if (!failure) {
-            failure = say(channel, DATA_NOT_FOUND_MESSAGE);
-        }
+        channel.diagnostic()
+            .start(source.name())
+            .put("no marker record among the ")
+            .put(std::int64_t{count})
+            .put(" records searched (a marker record has D in columns 17, 37 and 57 and 1 in column 65)");
+        failure = say_data_not_found(channel);
         break;
     }
     --count;
@@ -186,9 +232,12 @@ Failure convert(RecordChannel& channel, AtomTable& table)
     std::array<char, 5> header{};
     const std::array header_target = {ReadTarget::text(header)};
     for (int i = 0; i < HEADER_RECORDS; ++i) {
-        if (const Failure f =
-                channel.read_record<HEADER_LIST>(f05, header_target, ReadFailures::reported).failure) {
-            return f;
+        const ReadResult read = channel.read_record<HEADER_LIST>(f05, header_target, ReadFailures::reported);
+        if (read.status == READ_END_OF_FILE) {
+            expected(channel, "header record", i + 1);
+        }
+        if (read.failure) {
+            return read.failure;
         }
     }
     if (const Failure f = read_atomic_numbers(channel, f05, table)) {

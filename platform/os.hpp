@@ -72,6 +72,8 @@ SystemError close(FileHandle file);
 bool stdout_is_terminal();
 // Writes all of `bytes` to standard output, without newline translation.
 SystemError write_stdout(std::span<const char> bytes);
+// The same on standard error.
+SystemError write_stderr(std::span<const char> bytes);
 
 // Memory for buffers: nullptr when it cannot be had.
 void* allocate(std::size_t size);

@@ -283,10 +283,12 @@ bool stdout_is_terminal()
     return ::isatty(STDOUT_FILENO) == 1;
 }
 
-SystemError write_stdout(std::span<const char> bytes)
+namespace {
+
+SystemError write_all(int fd, std::span<const char> bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             // Messages and reports go out whole, also after an interrupt.
             if (errno == EINTR) {
@@ -297,6 +299,18 @@ SystemError write_stdout(std::span<const char> bytes)
         bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
     return SystemError::none;
+}
+
+} // namespace
+
+SystemError write_stdout(std::span<const char> bytes)
+{
+    return write_all(STDOUT_FILENO, bytes);
+}
+
+SystemError write_stderr(std::span<const char> bytes)
+{
+    return write_all(STDERR_FILENO, bytes);
 }
 
 EnvironmentValue find_environment(std::string_view name)

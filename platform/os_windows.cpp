@@ -143,7 +143,6 @@ BOOL WINAPI on_control(DWORD event)
     return FALSE;
 }
 
-
 } // namespace
 
 void open_closed_standard_streams()
@@ -266,10 +265,12 @@ bool stdout_is_terminal()
     return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
-SystemError write_stdout(std::span<const char> bytes)
+namespace {
+
+SystemError write_all(DWORD which, std::span<const char> bytes)
 {
     // Straight to the handle: no text-mode newline translation.
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE out = GetStdHandle(which);
     while (!bytes.empty()) {
         DWORD n = 0;
         if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr)) {
@@ -278,6 +279,18 @@ SystemError write_stdout(std::span<const char> bytes)
         bytes = bytes.subspan(n);
     }
     return SystemError::none;
+}
+
+} // namespace
+
+SystemError write_stdout(std::span<const char> bytes)
+{
+    return write_all(STD_OUTPUT_HANDLE, bytes);
+}
+
+SystemError write_stderr(std::span<const char> bytes)
+{
+    return write_all(STD_ERROR_HANDLE, bytes);
 }
 
 EnvironmentValue find_environment(std::string_view name)

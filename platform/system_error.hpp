@@ -1,6 +1,6 @@
 // The operating-system error conditions that failure reports name, in a
 // form that does not depend on the platform. Each platform's file of
-// records/ maps its own error numbers onto these.
+// platform/ maps its own error numbers onto these.
 #pragma once
 
 #include <cstdint>

@@ -51,6 +51,17 @@ private:
 FailureCode read_fields(std::string_view record, const FieldLayout& layout,
                         std::span<const ReadTarget> targets);
 
+// Where read_fields fails over `record`: the 0-based column and the width
+// of the first field that does not convert (reading the fields before it
+// once more, with the same values). For telling the user; a record that
+// reads in full gives width 0.
+struct FieldPlace {
+    std::size_t column = 0;
+    std::size_t width = 0;
+};
+FieldPlace failing_field(std::string_view record, const FieldLayout& layout,
+                         std::span<const ReadTarget> targets);
+
 // How a read works its record: read_fields, or the form compiled for one
 // constant layout.
 using FieldsReader = FailureCode (*)(std::string_view record, const FieldLayout& layout,

@@ -44,6 +44,8 @@ Failure append_buffered(Buffer& buffer, std::size_t& pending, std::span<const ch
     return {};
 }
 
+constexpr std::string_view STANDARD_OUTPUT = "standard output";
+
 } // namespace
 
 // ---- RecordFile ------------------------------------------------------------
@@ -75,13 +77,22 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     const std::size_t slot = file_count_;
     assert(slot < files_.size());
     RecordFile& file = files_[slot].emplace();
+    // Every refusal closes the file again, if it was opened, and tells why.
+    const auto refuse = [&](Failure failure) {
+        files_[slot].reset();
+        return Opened{nullptr, finish(failure, resolved)};
+    };
+    const auto refuse_system = [&](std::string_view operation, SystemError error) {
+        const Failure failure = system_fault(resolved, 0, operation, error);
+        return refuse(failure);
+    };
 
     // The connection's own data: its name and its record buffer.
     file.name_ = Buffer(resolved.size() + 1);
     file.record_ = Buffer(RECORD_WITH_TERMINATOR);
     if (!file.name_.ok() || !file.record_.ok()) {
-        files_[slot].reset();
-        return {nullptr, finish(Failure{FailureCode::mo02_out_of_memory, {}})};
+        told_.start(resolved).put("open: no memory for the file's name and record buffer");
+        return refuse(Failure{FailureCode::mo02_out_of_memory, {}});
     }
     std::memcpy(file.name_.data(), resolved.data(), resolved.size());
     file.name_.data()[resolved.size()] = '\0';
@@ -89,12 +100,21 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
 
     const os::Tested exists = os::file_exists(path);
     if (exists.error != SystemError::none) {
-        files_[slot].reset();
-        return {nullptr, finish(system_failure(exists.error))};
+        return refuse_system("open", exists.error);
     }
     if (disposition == Disposition::old && !exists.yes) {
-        files_[slot].reset();
-        return {nullptr, finish(Failure{FailureCode::io21_invalid_status, {}})};
+        if (variable.found()) {
+            told_.start(resolved)
+                .put("no such file (the environment variable ")
+                .put(trimmed)
+                .put(" names it)");
+        } else {
+            told_.start(resolved)
+                .put("no such file in the current directory; the environment variable ")
+                .put(trimmed)
+                .put(" names another file to read");
+        }
+        return refuse(Failure{FailureCode::io21_invalid_status, {}});
     }
     // A file that is only read is opened for reading alone, so that nothing
     // can ever be written to it; one that is written is opened for reading
@@ -103,8 +123,7 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     if (!file.read_only_ && exists.yes) {
         const os::Tested writable = os::file_writable(path);
         if (writable.error != SystemError::none) {
-            files_[slot].reset();
-            return {nullptr, finish(system_failure(writable.error))};
+            return refuse_system("open", writable.error);
         }
         file.read_only_ = !writable.yes;
     }
@@ -112,8 +131,7 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
                                   ? os::open_read_only(path)
                                   : os::open_read_write(path, disposition == Disposition::unknown);
     if (opened.error != SystemError::none) {
-        files_[slot].reset();
-        return {nullptr, finish(system_failure(opened.error))};
+        return refuse_system("open", opened.error);
     }
     file.system_file_.handle = opened.handle;
     // The kind decides whether the file is ever cut and locked, so a probe
@@ -124,8 +142,7 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
                                 : probed.kind == os::FileKind::directory ? SystemError::is_directory
                                                                          : SystemError::none;
     if (refused != SystemError::none) {
-        files_[slot].reset(); // closes the file again
-        return {nullptr, finish(system_failure(refused))};
+        return refuse_system("open", refused);
     }
     file.regular_ = probed.kind == os::FileKind::regular;
 
@@ -134,22 +151,36 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         file.block_ = Buffer(SMALL_FILE_BUFFER_SIZE);
     }
     if (!file.block_.ok()) {
-        files_[slot].reset(); // closes the file again
-        return {nullptr, finish(Failure{FailureCode::io09_system_file_error, OUT_OF_MEMORY_TEXT})};
+        told_.start(resolved).put("open: no memory for the file's buffer");
+        return refuse(Failure{FailureCode::io09_system_file_error, OUT_OF_MEMORY_TEXT});
     }
     file.read_ahead_.set_buffer(file.block_.span());
 
     connections_[connection_count_++] = &file;
     ++file_count_;
-    return {&file, finish(Failure{})};
+    return {&file, finish(Failure{}, resolved)};
 }
 
-// Ends a record operation: a keyboard interrupt that has arrived, while it
-// ran or before, ends the run, unless the operation failed for another cause.
-Failure RecordChannel::finish(Failure failure)
+// Ends a record operation on `file` at `record`: a keyboard interrupt that
+// has arrived, while it ran or before, ends the run, unless the operation
+// failed for another cause.
+Failure RecordChannel::finish(Failure failure, std::string_view file, std::int32_t record)
 {
     if (!failure && os::interrupt_arrived()) {
-        return Failure{FailureCode::ko05_keyboard_interrupt, {}};
+        failure = Failure{FailureCode::ko05_keyboard_interrupt, {}};
+        told_.start(file, record).put("interrupted from the keyboard");
+    }
+    return failure;
+}
+
+Failure RecordChannel::system_fault(std::string_view file, std::int32_t record, std::string_view operation,
+                                    SystemError error)
+{
+    const Failure failure = system_failure(error);
+    if (failure.code == FailureCode::ko05_keyboard_interrupt) {
+        told_.start(file, record).put("interrupted from the keyboard");
+    } else {
+        told_.start(file, record).put(operation).put(": ").put(system_error_text(error));
     }
     return failure;
 }
@@ -159,44 +190,50 @@ Failure RecordChannel::finish(Failure failure)
 Failure RecordChannel::rewind_record_file(RecordFile& file)
 {
     if (file.next_record_ == 1) {
-        return finish(Failure{});
+        return finish(Failure{}, file.name());
     }
     file.next_record_ = 1;
     file.end_of_file_ = false;
     file.read_ahead_.reset();
     const SystemError error = os::seek_to_start(file.system_file_.handle);
-    return finish(error == SystemError::none ? Failure{} : system_failure(error));
+    return finish(error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error),
+                  file.name());
 }
 
 ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
                                     std::span<const ReadTarget> targets, FieldsReader reader)
 {
-    const ReadResult end_of_file{READ_END_OF_FILE,
-                                 Failure{FailureCode::io09_system_file_error, END_OF_FILE_TEXT}};
+    const auto end_of_file = [&] {
+        told_.start(file.name(), file.next_record_ - 1).put("end of file");
+        return ReadResult{READ_END_OF_FILE, Failure{FailureCode::io09_system_file_error, END_OF_FILE_TEXT}};
+    };
     // The end-of-file check: once the end is known, the attempt that
     // reaches it meets end of file without touching the file, and a read
     // past it is IO-16.
     if (file.end_of_file_position_ != 0 && file.end_of_file_position_ <= file.next_record_) {
         if (file.end_of_file_position_ < file.next_record_) {
+            told_.start(file.name(), file.next_record_).put("read past the end of the file");
             return {failure_number(FailureCode::io16_past_end_of_file),
                     Failure{FailureCode::io16_past_end_of_file, {}}};
         }
         ++file.next_record_;
         file.end_of_file_ = true;
-        return end_of_file;
+        return end_of_file();
     }
     ++file.next_record_;
     const ReadAhead::Frame frame = file.read_ahead_.next_record(file.record_.span().first(RECORD_LENGTH));
     if (frame.outcome == ReadAhead::Outcome::end_of_file) {
         file.end_of_file_ = true;
         file.end_of_file_position_ = file.next_record_ - 1;
-        return end_of_file;
+        return end_of_file();
     }
     if (frame.outcome == ReadAhead::Outcome::error) {
-        return {failure_number(FailureCode::io09_system_file_error), system_failure(frame.error)};
+        return {failure_number(FailureCode::io09_system_file_error),
+                system_fault(file.name(), file.next_record_ - 1, "read", frame.error)};
     }
     const FailureCode code = reader(frame.record, layout, targets);
     if (code != FailureCode::none) {
+        tell_field(file, frame.record, layout, targets, code);
         return {failure_number(code), Failure{code, {}}};
     }
     return {READ_OK, Failure{}};
@@ -210,8 +247,25 @@ ReadResult RecordChannel::read_record(RecordFile& file, const FieldLayout& layou
     if (failures == ReadFailures::returned) {
         result.failure = Failure{};
     }
-    result.failure = finish(result.failure);
+    result.failure = finish(result.failure, file.name(), file.next_record_ - 1);
     return result;
+}
+
+void RecordChannel::tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,
+                               std::span<const ReadTarget> targets, FailureCode code)
+{
+    const FieldPlace place = failing_field(record, layout, targets);
+    told_.start(file.name(), file.next_record_ - 1).columns(place.column + 1, place.column + place.width);
+    if (code == FailureCode::io27_past_end_of_record) {
+        told_.put(": the field ends past column ").put(std::int64_t{RECORD_LENGTH});
+        return;
+    }
+    field_reading::Scratch scratch;
+    const std::string_view text = field_reading::field_at(record, place.column, place.width, scratch);
+    told_.put(": ").quoted(trim_blanks(text));
+    told_.put(code == FailureCode::io38_range_exceeded     ? " is too large or too small for a double"
+              : code == FailureCode::io37_integer_overflow ? " does not fit a 32-bit integer"
+                                                           : " is not a number");
 }
 
 // ---- writing ---------------------------------------------------------------
@@ -225,12 +279,16 @@ Failure RecordChannel::write_out(RecordFile& file)
     file.pending_ = 0; // what the system refused is not offered again
     const os::Transfer transfer = os::write(file.system_file_.handle, {file.block_.data(), asked});
     if (transfer.error != SystemError::none) {
-        return system_failure(transfer.error);
+        return system_fault(file.name(), file.records_written_, "write", transfer.error);
     }
     if (transfer.count < asked) {
         // A pipe's reader may take part of a block before an interrupt.
-        return os::interrupt_arrived() ? Failure{FailureCode::ko05_keyboard_interrupt, {}}
-                                       : Failure{FailureCode::io09_system_file_error, DISK_FULL_TEXT};
+        if (os::interrupt_arrived()) {
+            return system_fault(file.name(), file.records_written_, "write", SystemError::interrupted);
+        }
+        told_.start(file.name(), file.records_written_)
+            .put("write: the system took only part of a block (disk full)");
+        return Failure{FailureCode::io09_system_file_error, DISK_FULL_TEXT};
     }
     return {};
 }
@@ -238,7 +296,9 @@ Failure RecordChannel::write_out(RecordFile& file)
 Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
                                     std::span<const WriteValue> values, RecordBuilder builder)
 {
+    ++file.records_written_;
     if (file.read_only_) {
+        told_.start(file.name()).put("the file is read-only, and stays as it was");
         return finish(Failure{FailureCode::io30_inconsistent_attributes, {}});
     }
     // The record is built where it goes: in the write-behind buffer when a
@@ -248,6 +308,7 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
     const std::span<char> out = in_place ? file.block_.span().subspan(file.pending_) : file.record_.span();
     const BuiltRecord built = builder(layout, values, out);
     if (built.failure != FailureCode::none) {
+        told_.start(file.name(), file.records_written_).put("the record would end past column 1024");
         return finish(Failure{built.failure, {}});
     }
     const bool first = file.cut_on_next_write_;
@@ -259,12 +320,13 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
         // close. Devices, pipes and terminals are never cut.
         file.cut_on_next_write_ = false;
         if (file.regular_) {
-            SystemError error = os::lock_exclusive(file.system_file_.handle);
-            if (error == SystemError::none) {
-                error = os::truncate_to_zero(file.system_file_.handle);
+            if (const SystemError error = os::lock_exclusive(file.system_file_.handle);
+                error != SystemError::none) {
+                return system_fault(file.name(), 0, "lock", error);
             }
-            if (error != SystemError::none) {
-                return finish(system_failure(error));
+            if (const SystemError error = os::truncate_to_zero(file.system_file_.handle);
+                error != SystemError::none) {
+                return system_fault(file.name(), 0, "cut", error);
             }
         }
     }
@@ -272,11 +334,11 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
         file.pending_ += built.length;
     } else if (const Failure failure = append_buffered(file.block_, file.pending_, out.first(built.length),
                                                        [&] { return write_out(file); })) {
-        return finish(failure);
+        return failure;
     }
     // The first record goes out at once; the rest wait for a full buffer.
     const bool full = file.pending_ == file.block_.size();
-    return finish(first || full ? write_out(file) : Failure{});
+    return finish(first || full ? write_out(file) : Failure{}, file.name(), file.records_written_);
 }
 
 Failure RecordChannel::write_out_console()
@@ -287,7 +349,7 @@ Failure RecordChannel::write_out_console()
     const std::size_t count = console_pending_;
     console_pending_ = 0;
     const SystemError error = os::write_stdout({console_buffer_.data(), count});
-    return error == SystemError::none ? Failure{} : system_failure(error);
+    return error == SystemError::none ? Failure{} : system_fault(STANDARD_OUTPUT, 0, "write", error);
 }
 
 Failure RecordChannel::write_console(std::span<const char> record)
@@ -299,6 +361,7 @@ Failure RecordChannel::write_console(std::span<const char> record)
         if (!console_terminal_) {
             console_buffer_ = Buffer(CONSOLE_BUFFER_SIZE);
             if (!console_buffer_.ok()) {
+                told_.start(STANDARD_OUTPUT).put("no memory for the console's buffer");
                 return finish(Failure{FailureCode::mo02_out_of_memory, {}});
             }
         }
@@ -308,10 +371,13 @@ Failure RecordChannel::write_console(std::span<const char> record)
     stdout_used_ = true;
     if (console_terminal_) {
         const SystemError error = os::write_stdout(record);
-        return finish(error == SystemError::none ? Failure{} : system_failure(error));
+        return finish(error == SystemError::none ? Failure{}
+                                                 : system_fault(STANDARD_OUTPUT, 0, "write", error),
+                      STANDARD_OUTPUT);
     }
     return finish(
-        append_buffered(console_buffer_, console_pending_, record, [&] { return write_out_console(); }));
+        append_buffered(console_buffer_, console_pending_, record, [&] { return write_out_console(); }),
+        STANDARD_OUTPUT);
 }
 
 // ---- the end of the run ----------------------------------------------------
@@ -329,6 +395,16 @@ void RecordChannel::report_failure(const Failure& failure)
     std::array<char, MAX_REPORT_LENGTH> line{};
     const std::size_t length = compose_report(failure, line);
     os::write_stdout({line.data(), length});
+    tell();
+}
+
+void RecordChannel::tell()
+{
+    const std::string_view line = told_.line();
+    if (!line.empty()) {
+        os::write_stderr(line);
+    }
+    told_.clear();
 }
 
 Failure RecordChannel::close_file(RecordFile& file)
@@ -337,7 +413,7 @@ Failure RecordChannel::close_file(RecordFile& file)
     const SystemError error = os::close(file.system_file_.handle);
     file.system_file_.handle = os::FileHandle{};
     if (!failure && error != SystemError::none) {
-        failure = system_failure(error);
+        failure = system_fault(file.name(), 0, "close", error);
     }
     return failure;
 }
@@ -355,8 +431,8 @@ RunEnd RecordChannel::end_run()
     connection_count_ = 0;
     // A keyboard interrupt is never lost: one that came after the last
     // record operation is reported here, once everything is closed.
-    if (!first_failure && os::interrupt_arrived()) {
-        first_failure = Failure{FailureCode::ko05_keyboard_interrupt, {}};
+    if (!first_failure) {
+        first_failure = finish(Failure{});
     }
     if (first_failure) {
         report_failure(first_failure);

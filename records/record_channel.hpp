@@ -9,6 +9,7 @@
 
 #include "platform/buffer.hpp"
 #include "platform/os.hpp"
+#include "records/diagnostic.hpp"
 #include "records/failure.hpp"
 #include "records/field_list.hpp"
 #include "records/field_reader.hpp"
@@ -72,6 +73,11 @@ public:
     std::int32_t next_record() const { return next_record_; }
     bool end_of_file() const { return end_of_file_; }
     std::int32_t end_of_file_position() const { return end_of_file_position_; }
+    // The name as opened, after the environment lookup.
+    std::string_view name() const
+    {
+        return name_.ok() ? std::string_view(name_.data(), name_.size() - 1) : "";
+    }
 
 private:
     friend class RecordChannel;
@@ -96,7 +102,8 @@ private:
     // Set at the open: the first record written cuts the file first.
     bool cut_on_next_write_ = true;
     ReadAhead read_ahead_{system_file_, {}};
-    std::size_t pending_ = 0; // written bytes waiting in block_
+    std::size_t pending_ = 0;          // written bytes waiting in block_
+    std::int32_t records_written_ = 0; // the records handed to write_record
 };
 
 struct RunEnd {
@@ -147,15 +154,26 @@ public:
     Failure write_console(std::span<const char> record);
 
     // Writes the failure report straight to standard output, after what the
-    // console output holds. A run makes one report at most.
+    // console output holds, then tells on standard error where and why. A
+    // run makes one report at most.
     void report_failure(const Failure& failure);
+
+    // Where and why the last failed operation failed, as a line for standard
+    // error; a caller may add to it, or start a line of its own.
+    Diagnostic& diagnostic() { return told_; }
+    // Writes that line to standard error, if there is one.
+    void tell();
 
     // Writes out every buffer and closes the files, most recently connected
     // first; a failure there is reported unless a report was made already.
     RunEnd end_run();
 
 private:
-    Failure finish(Failure failure);
+    Failure finish(Failure failure, std::string_view file = {}, std::int32_t record = 0);
+    Failure system_fault(std::string_view file, std::int32_t record, std::string_view operation,
+                         SystemError error);
+    void tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,
+                    std::span<const ReadTarget> targets, FailureCode code);
     ReadResult read_once(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
                          FieldsReader reader);
     Failure write_out(RecordFile& file);
@@ -173,6 +191,8 @@ private:
     bool console_terminal_ = false;
     Buffer console_buffer_;
     std::size_t console_pending_ = 0;
+
+    Diagnostic told_;
 
     bool stdout_used_ = false;
     bool reported_ = false;

@@ -31,7 +31,8 @@ struct FaultCase {
     const char* name;
     Needs needs;
     std::function<void(const ScratchDirectory&, RunOptions&)> arrange;
-    std::string out;
+    std::string out; // standard output, byte for byte
+    std::string err; // the program's own lines on standard error
     Left left;
 };
 
@@ -50,62 +51,78 @@ void older(const ScratchDirectory& dir)
 
 const FaultCase CASES[] = {
     {"source missing", Needs::anything, [](const ScratchDirectory&, RunOptions&) {},
-     "*ERR* IO-21 invalid STATUS specifier for given file\r\n", Left::absent},
+     "*ERR* IO-21 invalid STATUS specifier for given file\r\n",
+     "crd2f01: F05: no such file in the current directory; the environment variable F05 names another file "
+     "to read\n",
+     Left::absent},
     {"result directory not writable", Needs::posix,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          ::chmod(dir.path().c_str(), 0555);
          options.as_nobody = running_as_root();
      },
-     "*ERR* IO-09 system file error - Permission denied\r\n", Left::absent},
+     "*ERR* IO-09 system file error - Permission denied\r\n", "crd2f01: F01.F05: open: Permission denied\n",
+     Left::absent},
     {"source a directory", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) { std::filesystem::create_directory(dir / "F05"); },
-     "*ERR* IO-09 system file error - Is a directory\r\n", Left::absent},
+     "*ERR* IO-09 system file error - Is a directory\r\n", "crd2f01: F05: open: Is a directory\n",
+     Left::absent},
     {"result on a full device", Needs::posix,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          options.environment = {"F01.F05=/dev/full"};
      },
-     "*ERR* IO-09 system file error - No space left on device\r\n", Left::absent},
+     "*ERR* IO-09 system file error - No space left on device\r\n",
+     "crd2f01: /dev/full:1: write: No space left on device\n", Left::absent},
     {"short write under a file-size limit", Needs::posix,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          dir.write("F01.F05", std::string(5000, 'o'));
          options.wrapper = {"bash", "-c", "trap '' XFSZ; exec prlimit --fsize=100 \"$0\" \"$@\""};
      },
-     "*ERR* IO-09 system file error - disk full\r\n", Left::prefix},
+     "*ERR* IO-09 system file error - disk full\r\n",
+     "crd2f01: F01.F05:9: write: the system took only part of a block (disk full)\n", Left::prefix},
     {"too many open files", Needs::plain_runtime,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          options.wrapper = {"prlimit", "--nofile=4"};
      },
-     "*ERR* IO-09 system file error - Too many open files\r\n", Left::absent},
+     "*ERR* IO-09 system file error - Too many open files\r\n",
+     "crd2f01: F01.F05: open: Too many open files\n", Left::absent},
     {"end of file in the header records", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({coordinate_record(1, 2, 3, 1), coordinate_record(0, 0, 0, 0)}));
          older(dir);
      },
-     "*ERR* IO-09 system file error - end of file\r\n", Left::unchanged},
+     "*ERR* IO-09 system file error - end of file\r\n",
+     "crd2f01: F05:3: end of file where header record 3 was expected\n", Left::unchanged},
     {"end of file in the atomic-number records", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({"h1", "h2", "h3", ""}));
          older(dir);
      },
-     "*** Data Not Found ***\r\n*ERR* IO-09 system file error - end of file\r\n", Left::unchanged},
+     "*** Data Not Found ***\r\n*ERR* IO-09 system file error - end of file\r\n",
+     "crd2f01: F05: no marker record among the 4 records searched (a marker record has D in columns 17, 37 "
+     "and 57 and 1 in column 65)\n"
+     "crd2f01: F05:5: end of file where atomic-number record 1 was expected\n",
+     Left::unchanged},
     {"letter in an atomic-number field", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({"h1", "h2", "h3", "h4", "     6x", coordinate_record(1, 2, 3, 1),
                                  coordinate_record(0, 0, 0, 0)}));
          older(dir);
      },
-     "*ERR* IO-07 bad character in input field\r\n", Left::unchanged},
+     "*ERR* IO-07 bad character in input field\r\n", "crd2f01: F05:5: columns 6-8: \"6x\" is not a number\n",
+     Left::unchanged},
     {"exponent out of range in the coordinate block", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({"h1", "h2", "h3", "h4", "      6", coordinate_record(1, 2, 3, 1),
                                  "  0.1000000000D+9999" + std::string(45, ' ') + "0"}));
          older(dir);
      },
-     "*** Read Error ***\r\n*** Data Not Found ***\r\n", Left::unchanged},
+     "*** Read Error ***\r\n*** Data Not Found ***\r\n",
+     "crd2f01: F05:7: columns 1-20: \"0.1000000000D+9999\" is too large or too small for a double\n",
+     Left::unchanged},
     {"read-only result file", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
@@ -113,7 +130,8 @@ const FaultCase CASES[] = {
          ::chmod((dir / "F01.F05").c_str(), 0444);
          options.as_nobody = running_as_root() && !on_windows(); // Windows reads the attribute
      },
-     "*ERR* IO-30 i/o operation not consistent with file attributes\r\n", Left::unchanged},
+     "*ERR* IO-30 i/o operation not consistent with file attributes\r\n",
+     "crd2f01: F01.F05: the file is read-only, and stays as it was\n", Left::unchanged},
     {"no memory for a file buffer", Needs::plain_runtime,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
@@ -121,7 +139,8 @@ const FaultCase CASES[] = {
          options.dynamic = true;
          options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=16384,128"};
      },
-     "*ERR* IO-09 system file error - out of memory\r\n", Left::unchanged},
+     "*ERR* IO-09 system file error - out of memory\r\n",
+     "crd2f01: F05: open: no memory for the file's buffer\n", Left::unchanged},
     {"no memory for a connection's record buffer", Needs::plain_runtime,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
@@ -129,7 +148,8 @@ const FaultCase CASES[] = {
          options.dynamic = true;
          options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=1026"};
      },
-     "*ERR* MO-02 out of memory\r\n", Left::unchanged},
+     "*ERR* MO-02 out of memory\r\n", "crd2f01: F05: open: no memory for the file's name and record buffer\n",
+     Left::unchanged},
     {"no memory for the result file's name", Needs::plain_runtime,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
@@ -137,7 +157,57 @@ const FaultCase CASES[] = {
          options.dynamic = true;
          options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=8"};
      },
-     "*ERR* MO-02 out of memory\r\n", Left::unchanged},
+     "*ERR* MO-02 out of memory\r\n",
+     "crd2f01: F01.F05: open: no memory for the file's name and record buffer\n", Left::unchanged},
+    {"source named by the environment and missing", Needs::anything,
+     [](const ScratchDirectory&, RunOptions& options) { options.environment = {"F05=missing.f05"}; },
+     "*ERR* IO-21 invalid STATUS specifier for given file\r\n",
+     "crd2f01: missing.f05: no such file (the environment variable F05 names it)\n", Left::absent},
+    {"a letter in a coordinate of record 57", Needs::anything,
+     [](const ScratchDirectory& dir, RunOptions&) {
+         std::vector<TestAtom> atoms;
+         for (int i = 0; i < 60; ++i) {
+             atoms.push_back({6, i * 0.5, -i * 0.25, 1.0, i + 1});
+         }
+         std::vector<std::string> lines = f05_lines(atoms);
+         lines[56].replace(20, 20, "          0.12O4D+01"); // record 57, columns 21-40
+         source(dir, join_lines(lines));
+         older(dir);
+     },
+     "*** Read Error ***\r\n*** Data Not Found ***\r\n",
+     "crd2f01: F05:57: columns 21-40: \"0.12O4D+01\" is not a number\n", Left::unchanged},
+    {"no marker record, and a last record that is no coordinate record", Needs::anything,
+     [](const ScratchDirectory& dir, RunOptions&) {
+         source(dir, join_lines({"h1", "h2", "h3", "h4", "      6", " no coordinates"}));
+         older(dir);
+     },
+     "*** Data Not Found ***\r\n*** Read Error ***\r\n*** Data Not Found ***\r\n",
+     "crd2f01: F05: no marker record among the 6 records searched (a marker record has D in columns 17, 37 "
+     "and 57 "
+     "and 1 in column 65)\n"
+     "crd2f01: F05:6: columns 1-20: \"no coordinates\" is not a number\n",
+     Left::unchanged},
+    {"end of file inside the coordinate block", Needs::anything,
+     [](const ScratchDirectory& dir, RunOptions&) {
+         source(dir, join_lines({"h1", "h2", "h3", "h4", "      6", coordinate_record(1, 2, 3, 1)}));
+         older(dir);
+     },
+     "*** Data Not Found ***\r\n",
+     "crd2f01: F05:7: end of file where coordinate record 2 of the block was expected (a record whose NEQ, "
+     "columns 61-65, is 0 ends the block)\n",
+     Left::unchanged},
+    {"1000 coordinate records without NEQ zero", Needs::anything,
+     [](const ScratchDirectory& dir, RunOptions&) {
+         std::vector<TestAtom> atoms(1000, TestAtom{6, 1.0, 2.0, 3.0, 1});
+         std::vector<std::string> lines = f05_lines(atoms);
+         lines.pop_back(); // no record with NEQ zero
+         source(dir, join_lines(lines));
+         older(dir);
+     },
+     "*** Too Many Atoms ***\r\n",
+     "crd2f01: F05:1130: the table is full: coordinate record 1000 of the block does not end it (its NEQ, "
+     "columns 61-65, is not 0), and at most 999 atoms fit\n",
+     Left::unchanged},
 };
 
 TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
@@ -165,6 +235,7 @@ TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
         c.arrange(dir, options);
         const ProgramRun run = run_program(dir.path(), options);
         EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_EQ(own_lines(run.err), c.err) << c.name;
         EXPECT_EQ(run.exit_code, 1) << c.name;
         switch (c.left) {
         case Left::absent:

@@ -37,6 +37,7 @@ TEST(Interrupt, InAWaitingReadIsReportedAtOnce)
     const ProgramRun run = program.wait();
     ::close(fifo);
     EXPECT_EQ(run.out, INTERRUPTED);
+    EXPECT_EQ(own_lines(run.err), "crd2f01: F05:1: interrupted from the keyboard\n");
     EXPECT_EQ(run.signal, SIGINT);
     EXPECT_EQ(dir.read("F01.F05"), "older result\r\n");
 }
@@ -60,6 +61,7 @@ TEST(Interrupt, WhileWaitingForTheResultFilesLockIsReportedAtOnce)
     const ProgramRun run = program.wait();
     ::close(held);
     EXPECT_EQ(run.out, INTERRUPTED);
+    EXPECT_EQ(own_lines(run.err), "crd2f01: F01.F05: interrupted from the keyboard\n");
     EXPECT_EQ(run.signal, SIGINT);
     EXPECT_EQ(dir.read("F01.F05"), "older result\r\n");
 }

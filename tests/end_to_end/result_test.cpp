@@ -111,6 +111,7 @@ TEST(Examples, EachGivesItsCommittedResultFile)
         dir.write("F05", read_file(entry.path() / "F05"));
         const ProgramRun run = run_program(dir.path());
         EXPECT_EQ(run.out, "") << entry.path();
+        EXPECT_EQ(own_lines(run.err), "") << entry.path();
         EXPECT_EQ(run.exit_code, 0) << entry.path();
         EXPECT_EQ(dir.read("F01.F05"), read_file(entry.path() / "expected.F01.F05")) << entry.path();
     }

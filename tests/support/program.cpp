@@ -168,6 +168,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         }
     }
     argv.push_back(options.dynamic ? dynamic_program_path() : program_path());
+    argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
     const std::vector<std::string> environment = build_environment(options);
 
     int write_end = -1;
@@ -267,6 +268,21 @@ ProgramRun StartedProgram::wait()
     // What a wrapper (valgrind, strace, an emulator) says stays in the log.
     std::fputs(run.err.c_str(), stderr);
     return run;
+}
+
+std::string own_lines(const std::string& err)
+{
+    std::string own;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        const std::size_t end = err.find('\n', start);
+        const std::size_t next = end == std::string::npos ? err.size() : end + 1;
+        if (err.compare(start, 9, "crd2f01: ") == 0) {
+            own += err.substr(start, next - start);
+        }
+        start = next;
+    }
+    return own;
 }
 
 bool wait_until(const std::function<bool()>& ready, double limit_seconds)

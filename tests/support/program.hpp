@@ -24,10 +24,15 @@ struct RunOptions {
     std::vector<std::string> unset;       // variables removed
     std::vector<std::string> wrapper;     // command put in front, e.g. setpriv ...
     Stdout stdout_kind = Stdout::pipe;
-    bool as_nobody = false;          // run under uid/gid 65534 (needs setpriv)
-    bool dynamic = false;            // the dynamically linked build, for a preloaded allocator
-    std::vector<int> closed_streams; // standard streams (0, 1, 2) closed when the program starts
+    bool as_nobody = false;             // run under uid/gid 65534 (needs setpriv)
+    bool dynamic = false;               // the dynamically linked build, for a preloaded allocator
+    std::vector<int> closed_streams;    // standard streams (0, 1, 2) closed when the program starts
+    std::vector<std::string> arguments; // after the program's name
 };
+
+// The lines of standard error that the program wrote itself ("crd2f01: ..."),
+// without what an emulator, a sanitizer or a wrapper adds.
+std::string own_lines(const std::string& err);
 
 // The path of the crd2f01 under test (CRD2F01_TEST_PROGRAM overrides it),
 // and of the same program linked dynamically.
