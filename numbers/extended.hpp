@@ -8,22 +8,13 @@
 // are the ones the x87 gives.
 #pragma once
 
+#include "numbers/uint128.hpp"
+
 #include <bit>
 #include <cassert>
 #include <cstdint>
 
 namespace crd2f01 {
-
-// GCC and clang (MinGW included) provide 128-bit integers on every 64-bit target.
-__extension__ typedef unsigned __int128 u128;
-
-// The number of significant bits of n: 0 for 0.
-constexpr int bit_length(u128 n)
-{
-    const auto high = static_cast<std::uint64_t>(n >> 64);
-    const auto low = static_cast<std::uint64_t>(n);
-    return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
-}
 
 class Extended {
 public:

@@ -2,6 +2,7 @@
 // algorithms in the x87 80-bit format, on a million random cases each.
 #include "numbers/number_read.hpp"
 #include "numbers/number_write.hpp"
+#include "tests/numbers/field_cases.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,145 +19,13 @@
 namespace crd2f01 {
 namespace {
 
+using namespace field_cases;
+
 #if LDBL_MANT_DIG == 64
 
 constexpr int CASES = 1000000;
 
 // ---- reading -------------------------------------------------------------
-
-struct GeneratedField {
-    std::string text;
-    int decimals = 0;
-    // What the text means, kept apart from the text itself.
-    std::string digit_string;
-    bool has_point = false;
-    int fraction_digits = 0;
-    int exponent = 0;
-    bool letter_q = false;
-    bool negative = false;
-};
-
-GeneratedField generate_field(std::mt19937_64& rng)
-{
-    GeneratedField g;
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
-    const int length = 1 + pick(25);
-    for (int i = 0; i < length; ++i) {
-        const int kind = pick(10);
-        g.digit_string += kind == 0 ? '0' : static_cast<char>('0' + pick(10));
-    }
-    if (pick(4) == 0) {
-        g.digit_string.replace(0, static_cast<std::size_t>(pick(length)),
-                               static_cast<std::size_t>(pick(length)), '0');
-        g.digit_string.resize(static_cast<std::size_t>(length), '0');
-    }
-    g.decimals = pick(11);
-    const int sign = pick(3);
-    g.negative = sign == 2;
-    std::string text = sign == 0 ? "" : (sign == 1 ? "+" : "-");
-    g.has_point = pick(3) != 0;
-    if (g.has_point) {
-        const int point = pick(length + 1);
-        g.fraction_digits = length - point;
-        text += g.digit_string.substr(0, static_cast<std::size_t>(point)) + "." +
-                g.digit_string.substr(static_cast<std::size_t>(point));
-    } else {
-        text += g.digit_string;
-    }
-    if (pick(5) != 0) {
-        static const char* const letters[] = {"E", "e", "D", "d", "Q", "q", ""};
-        const std::string letter = letters[pick(7)];
-        g.letter_q = letter == "Q" || letter == "q";
-        g.exponent = pick(841) - 420;
-        std::string exponent_sign = g.exponent < 0 ? "-" : (pick(2) == 0 || letter.empty() ? "+" : "");
-        text += letter + exponent_sign + std::to_string(std::abs(g.exponent));
-    }
-    const int padding = pick(6);
-    g.text = pick(2) == 0 ? std::string(static_cast<std::size_t>(padding), ' ') + text
-                          : text + std::string(static_cast<std::size_t>(padding), ' ');
-    return g;
-}
-
-// The layout of real coordinates, "   -0.1234567890D+03": a mantissa of up
-// to 16 characters right against a letter, a sign and two digits in the
-// last columns of a field of 20.
-GeneratedField generate_aligned_field(std::mt19937_64& rng)
-{
-    GeneratedField g;
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
-    const int length = 1 + pick(15);
-    for (int i = 0; i < length; ++i) {
-        g.digit_string += pick(8) == 0 ? '0' : static_cast<char>('0' + pick(10));
-    }
-    const int sign = pick(3);
-    g.negative = sign == 2;
-    const int point = pick(3) == 0 ? pick(length + 1) : 1;
-    g.has_point = true;
-    g.fraction_digits = length - point;
-    g.decimals = 10;
-    std::string text = (sign == 0 ? "" : (sign == 1 ? "+" : "-")) +
-                       g.digit_string.substr(0, static_cast<std::size_t>(point)) + "." +
-                       g.digit_string.substr(static_cast<std::size_t>(point));
-    static const char letters[] = {'E', 'e', 'D', 'd', 'Q', 'q'};
-    const char letter = letters[pick(6)];
-    g.letter_q = letter == 'Q' || letter == 'q';
-    g.exponent = pick(199) - 99;
-    const int magnitude = std::abs(g.exponent);
-    text += std::string{letter, g.exponent < 0 || (g.exponent == 0 && pick(2) == 0) ? '-' : '+',
-                        static_cast<char>('0' + magnitude / 10), static_cast<char>('0' + magnitude % 10)};
-    g.text = std::string(text.size() < 20 ? 20 - text.size() : 0, ' ') + text;
-    return g;
-}
-
-long double power_constant(int k)
-{
-    static const auto constants = [] {
-        std::array<long double, 13> c{};
-        for (int i = 0; i < 13; ++i) {
-            const std::string text = "1e" + std::to_string(1 << i);
-            c[static_cast<std::size_t>(i)] = std::strtold(text.c_str(), nullptr); // correctly rounded
-        }
-        return c;
-    }();
-    return constants[static_cast<std::size_t>(k)];
-}
-
-RealField oracle_read(const GeneratedField& g)
-{
-    const std::size_t first = g.digit_string.find_first_not_of('0');
-    if (first == std::string::npos) {
-        return {0.0, FieldError::none};
-    }
-    std::string significant = g.digit_string.substr(first);
-    long long power = g.exponent - (g.has_point ? g.fraction_digits : g.decimals);
-    if (significant.size() > 19) {
-        power += static_cast<long long>(significant.size() - 19);
-        significant.resize(19);
-    }
-    while (significant.back() == '0') {
-        significant.pop_back();
-        ++power;
-    }
-    const unsigned long long n = std::stoull(significant);
-    if (std::llabs(power) > 4096) {
-        return {0.0, FieldError::range_exceeded};
-    }
-    long double p = 1.0L;
-    for (int k = 0; k < 13; ++k) {
-        if ((std::llabs(power) >> k) & 1) {
-            p *= power_constant(k);
-        }
-    }
-    const long double x = power >= 0 ? static_cast<long double>(n) * p : static_cast<long double>(n) / p;
-    const double r = static_cast<double>(x);
-    if (std::isinf(r) || r < DBL_MIN) {
-        return {0.0, FieldError::range_exceeded};
-    }
-    if (std::bit_cast<std::uint64_t>(r) > 0x7FEFFFFFFFFFFFFB && !g.letter_q) {
-        return {0.0, FieldError::range_exceeded};
-    }
-    return {g.negative ? -r : r, FieldError::none};
-}
 
 TEST(Differential, ExponentFieldAgreesWithTheX87Transcription)
 {
@@ -178,73 +47,6 @@ TEST(Differential, ExponentFieldAgreesWithTheX87Transcription)
 }
 
 // ---- writing -------------------------------------------------------------
-
-// y = m x 10^K in the x87 format, printed exactly by the C library, then
-// rounded half up on its decimal digits.
-std::string oracle_fixed(double x)
-{
-    const int d = 5;
-    const double m = std::fabs(x);
-    std::string text;
-    bool zero = true;
-    if (m != 0.0) {
-        int binary_exponent = 0;
-        std::frexp(m, &binary_exponent);
-        const int e = binary_exponent - 1;
-        const int q = (e + 1) * 30103 / 100000;
-        const int k = q - 4;
-        const int big_k = k >= 0 ? 0 : (-k + 3) / 4 * 4;
-        long double ten_k = 1.0L;
-        for (int i = 0; i < big_k && big_k <= 27; ++i) {
-            ten_k *= 10.0L;
-        }
-        if (big_k <= 27) {
-            const long double y = static_cast<long double>(m) * ten_k;
-            char buffer[256];
-            std::snprintf(buffer, sizeof buffer, "%.80Lf", y);
-            std::string digits = buffer; // exact: y has fewer than 80 binary fraction digits
-            const std::size_t point = digits.find('.');
-            std::string whole = digits.substr(0, point) + digits.substr(point + 1);
-            // Keep digits down to 10^(K-d); the next one decides, half up.
-            const long long keep = static_cast<long long>(point) - (big_k - d);
-            std::string kept = keep > 0 ? whole.substr(0, static_cast<std::size_t>(keep)) : "0";
-            const char next = keep >= 0 && keep < static_cast<long long>(whole.size())
-                                  ? whole[static_cast<std::size_t>(keep)]
-                                  : '0';
-            if (next >= '5') {
-                int i = static_cast<int>(kept.size()) - 1;
-                while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') {
-                    kept[static_cast<std::size_t>(i--)] = '0';
-                }
-                if (i < 0) {
-                    kept.insert(0, "1");
-                } else {
-                    ++kept[static_cast<std::size_t>(i)];
-                }
-            }
-            // kept counts units of 10^(K-d) of y; divided by 10^K they are
-            // units of 10^-d of r.
-            std::string units = kept;
-            units.erase(0, std::min(units.find_first_not_of('0'), units.size()));
-            if (!units.empty()) {
-                zero = false;
-                while (units.size() <= static_cast<std::size_t>(d)) {
-                    units.insert(0, "0");
-                }
-                text = units.substr(0, units.size() - d) + "." + units.substr(units.size() - d);
-            }
-        }
-    }
-    if (zero) {
-        text = "0.00000";
-    } else if (std::signbit(x)) {
-        text = "-" + text;
-    }
-    if (text.size() > 10) {
-        return std::string(10, '*');
-    }
-    return std::string(10 - text.size(), ' ') + text;
-}
 
 TEST(Differential, FixedPointFieldAgreesWithTheX87Transcription)
 {
@@ -272,7 +74,7 @@ TEST(Differential, FixedPointFieldAgreesWithTheX87Transcription)
         }
         std::string got(10, '?');
         write_fixed_field(x, 5, got);
-        const std::string expected = oracle_fixed(x);
+        const std::string expected = oracle_fixed(x, 10, 5);
         if (got != expected) {
             ++mismatches;
             ADD_FAILURE() << std::hexfloat << x << std::defaultfloat << " (" << x << "): got \"" << got
