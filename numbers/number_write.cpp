@@ -37,8 +37,9 @@ char* write_digits_leftward(char* at, std::uint64_t n)
         *--at = DIGIT_PAIRS[pair];
     }
     if (n >= 10) {
-        *--at = DIGIT_PAIRS[n * 2 + 1];
-        *--at = DIGIT_PAIRS[n * 2];
+        const auto pair = static_cast<std::size_t>(n) * 2;
+        *--at = DIGIT_PAIRS[pair + 1];
+        *--at = DIGIT_PAIRS[pair];
     } else {
         *--at = static_cast<char>('0' + n);
     }

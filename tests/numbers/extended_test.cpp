@@ -197,3 +197,20 @@ TEST(Extended, AgreesWithTheX87OnRandomOperations)
 
 } // namespace
 } // namespace crd2f01
+
+namespace crd2f01 {
+namespace {
+
+// The conversions rely on IEEE double products and quotients rounded once:
+// a build whose doubles carry extended intermediates (the x87 unit without
+// SSE2) keeps 2^1023 x 2 finite inside the expression and gets 2^1023 back.
+TEST(Doubles, AreComputedInTheirOwnPrecision)
+{
+    volatile double largest_power = 0x1p1023;
+    volatile double two = 2.0;
+    const double twice_then_half = largest_power * two / two;
+    EXPECT_TRUE(std::isinf(twice_then_half)) << "doubles are computed with extended intermediate precision";
+}
+
+} // namespace
+} // namespace crd2f01

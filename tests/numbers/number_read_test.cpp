@@ -73,9 +73,10 @@ std::uint64_t bits_of(double d)
 std::string random_field(std::mt19937_64& rng, std::size_t width, const std::string& alphabet)
 {
     std::string field(width, ' ');
-    const std::size_t first = rng() % (width + 1);
+    const auto first = static_cast<std::size_t>(rng() % (width + 1));
     for (std::size_t i = first; i < width; ++i) {
-        field[i] = rng() % 6 == 0 ? alphabet[rng() % alphabet.size()] : static_cast<char>('0' + rng() % 10);
+        field[i] = rng() % 6 == 0 ? alphabet[static_cast<std::size_t>(rng() % alphabet.size())]
+                                  : static_cast<char>('0' + rng() % 10);
     }
     return field;
 }

@@ -129,7 +129,7 @@ TEST(IntegerFieldWriter, TheWordShortcutAgreesWithTheGeneralWriter)
         const int digits = 1 + static_cast<int>(rng() % 10);
         auto value = static_cast<std::int32_t>(rng() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
         value = rng() & 1 ? -value : value;
-        const std::size_t width = 1 + rng() % 9;
+        const auto width = static_cast<std::size_t>(1 + rng() % 9);
         std::string fast(width, '?');
         std::string general(width, '?');
         write_integer_field(value, fast);
@@ -190,7 +190,7 @@ TEST(FixedFieldWriter, EveryWidthAndNumberOfDecimalsAgreesWithExactRounding)
         }
         x = rng() & 1 ? -x : x;
         const int decimals = static_cast<int>(rng() % (MAX_FIXED_DECIMALS + 1));
-        const std::size_t width = 1 + rng() % MAX_FIXED_WIDTH;
+        const auto width = static_cast<std::size_t>(1 + rng() % MAX_FIXED_WIDTH);
         std::string field(width, '?');
         write_fixed_field(x, decimals, field);
         ASSERT_EQ(field, exactly_rounded_field(x, decimals, width))

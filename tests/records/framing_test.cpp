@@ -104,13 +104,13 @@ TEST(Framing, FindsTheFirstLineEndOrCtrlZAtEveryOffsetAndLength)
         for (int trial = 0; trial < 20000; ++trial) {
             std::string bytes(112, ' ');
             for (char& c : bytes) {
-                c = rng() % 8 == 0 ? sought : alphabet[rng() % alphabet.size()];
+                c = rng() % 8 == 0 ? sought : alphabet[static_cast<std::size_t>(rng() % alphabet.size())];
                 if (c == sought && rng() % 4 != 0) {
                     c = ' '; // most runs are long enough to pass the 32-byte steps
                 }
             }
             const std::size_t offset = rng() % 8;
-            const std::size_t length = rng() % 101;
+            const auto length = static_cast<std::size_t>(rng() % 101);
             const char* begin = bytes.data() + offset;
             const char* found = std::find(begin, begin + length, sought);
             ASSERT_EQ(find_byte(begin, length, sought), found == begin + length ? nullptr : found)
