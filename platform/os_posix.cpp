@@ -1,14 +1,20 @@
-// The POSIX implementation of the operating-system interface.
+// The POSIX implementation of the operating-system interface. It serves
+// WASI too, whose C library offers the same calls but for three things
+// WASI does not have: signals (so no keyboard interrupt reaches a run),
+// advisory locks (so a run goes on without, as on a file system without
+// them) and user ids.
 #include "platform/os.hpp"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if !defined(__wasi__)
+#include <csignal>
+#include <sys/file.h>
+#endif
 
 extern char** environ;
 
@@ -16,7 +22,11 @@ namespace crd2f01::os {
 namespace {
 
 // The one piece of state a signal handler may touch.
+#if defined(__wasi__)
+volatile int interrupt_flag = 0; // never set: no signal reaches a WASI program
+#else
 volatile std::sig_atomic_t interrupt_flag = 0;
+#endif
 
 SystemError from_errno(int e)
 {
@@ -77,8 +87,10 @@ SystemError from_errno(int e)
         return SystemError::bad_address;
     case EMLINK:
         return SystemError::too_many_links;
+#ifdef ENOTBLK
     case ENOTBLK:
         return SystemError::block_device_required;
+#endif
     case ENOTTY:
         return SystemError::not_a_terminal;
     case EXDEV:
@@ -164,10 +176,12 @@ template <class Call> Transfer transfer(Call call)
     return {static_cast<std::size_t>(n), SystemError::none};
 }
 
+#if !defined(__wasi__)
 extern "C" void on_interrupt(int)
 {
     interrupt_flag = 1;
 }
+#endif
 
 } // namespace
 
@@ -197,9 +211,22 @@ Tested file_exists(const char* name)
 
 Tested file_writable(const char* name)
 {
+#if defined(__wasi__)
+    // WASI's access test cannot see permissions: an open for writing, which
+    // changes nothing, answers instead (a FIFO without a reader is writable).
+    const int fd = ::openat(AT_FDCWD, name, O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return {true, SystemError::none};
+    }
+    if (errno == ENXIO) {
+        return {true, SystemError::none};
+    }
+#else
     if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0) {
         return {true, SystemError::none};
     }
+#endif
     // Refused (mode, immutable flag, read-only file system, a running
     // program): the file is protected; anything else is a failed test.
     const int e = errno;
@@ -233,6 +260,10 @@ Probed probe_kind(FileHandle file)
 
 SystemError lock_exclusive(FileHandle file)
 {
+#if defined(__wasi__)
+    (void)file;
+    return SystemError::none; // no advisory locks: go on without
+#else
     int result = 0;
     do {
         result = ::flock(descriptor(file), LOCK_EX);
@@ -245,6 +276,7 @@ SystemError lock_exclusive(FileHandle file)
         return SystemError::none; // no advisory locks on this file system: go on without
     }
     return error_of(error);
+#endif
 }
 
 Transfer read(FileHandle file, std::span<char> into)
@@ -347,11 +379,13 @@ void release(void* memory)
 
 void install_interrupt_handler()
 {
+#if !defined(__wasi__)
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART: a call waiting for input returns at once
     ::sigaction(SIGINT, &action, nullptr);
+#endif
 }
 
 void clear_interrupt()
@@ -371,6 +405,7 @@ void exit_process(int status)
 
 void die_by_interrupt()
 {
+#if !defined(__wasi__)
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -380,6 +415,7 @@ void die_by_interrupt()
     sigaddset(&set, SIGINT);
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(SIGINT);
+#endif
     std::_Exit(130);
 }
 

@@ -14,6 +14,9 @@ namespace {
 
 TEST(Concurrency, RunsOnOneResultFileNeverMixTheirResults)
 {
+    if (on_wasi()) {
+        GTEST_SKIP() << "WASI has no file locks: runs at once on one result file are not guarded there";
+    }
     constexpr int RUNS = 3;
     constexpr int ROUNDS = 60;
     ScratchDirectory dir;

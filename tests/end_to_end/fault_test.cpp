@@ -25,6 +25,7 @@ enum class Needs {
     anything,
     plain_runtime, // the native, dynamically linked program: no sanitizer or emulator runtime in front
     posix,         // users, devices and file-size limits of a POSIX system
+    absolute_path, // the same, at an absolute path outside the working directory
 };
 
 struct FaultCase {
@@ -67,7 +68,7 @@ const FaultCase CASES[] = {
      [](const ScratchDirectory& dir, RunOptions&) { std::filesystem::create_directory(dir / "F05"); },
      "*ERR* IO-09 system file error - Is a directory\r\n", "crd2f01: F05: open: Is a directory\n",
      Left::absent},
-    {"result on a full device", Needs::posix,
+    {"result on a full device", Needs::absolute_path,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          options.environment = {"F01.F05=/dev/full"};
@@ -225,7 +226,11 @@ TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
                 c.name);
             continue;
         }
-        if (c.needs == Needs::posix && on_windows()) {
+        if (c.needs == Needs::absolute_path && on_wasi()) {
+            std::printf("skipped: a WASI program reaches only its working directory: %s\n", c.name);
+            continue;
+        }
+        if ((c.needs == Needs::posix || c.needs == Needs::absolute_path) && on_windows()) {
             std::printf("skipped: Windows has no other user, no /dev/full and no file-size limit: %s\n",
                         c.name);
             continue;

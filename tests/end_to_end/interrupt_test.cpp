@@ -18,10 +18,21 @@ namespace {
 
 const std::string INTERRUPTED = "*ERR* KO-05 program interrupted from keyboard\r\n";
 
-TEST(Interrupt, InAWaitingReadIsReportedAtOnce)
+void skip_without_signals()
 {
     if (on_windows()) {
-        GTEST_SKIP() << "Windows has neither FIFOs nor SIGINT; Ctrl-C is a console event there";
+        GTEST_SKIP() << "Windows has no SIGINT; Ctrl-C is a console event there";
+    }
+    if (on_wasi()) {
+        GTEST_SKIP() << "WASI has no signals: no keyboard interrupt reaches a WebAssembly program";
+    }
+}
+
+TEST(Interrupt, InAWaitingReadIsReportedAtOnce)
+{
+    skip_without_signals();
+    if (IsSkipped()) {
+        return;
     }
     ScratchDirectory dir;
     ASSERT_EQ(::mkfifo((dir / "F05").c_str(), 0666), 0);
@@ -44,8 +55,9 @@ TEST(Interrupt, InAWaitingReadIsReportedAtOnce)
 
 TEST(Interrupt, WhileWaitingForTheResultFilesLockIsReportedAtOnce)
 {
-    if (on_windows()) {
-        GTEST_SKIP() << "Windows has no SIGINT; Ctrl-C is a console event there";
+    skip_without_signals();
+    if (IsSkipped()) {
+        return;
     }
     ScratchDirectory dir;
     dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
@@ -68,8 +80,9 @@ TEST(Interrupt, WhileWaitingForTheResultFilesLockIsReportedAtOnce)
 
 TEST(Interrupt, AtAnyMomentOfALongScanIsNeverLost)
 {
-    if (on_windows()) {
-        GTEST_SKIP() << "Windows has no SIGINT; Ctrl-C is a console event there";
+    skip_without_signals();
+    if (IsSkipped()) {
+        return;
     }
     // Three million blank records and no marker: the search reads them all.
     constexpr long long RECORDS = 3'000'000;

@@ -39,6 +39,9 @@ TEST(Run, EnvironmentVariablesInAnyCaseNameTheFiles)
     if (on_windows()) {
         GTEST_SKIP() << "wine passes no variable whose name holds a dot on to the Windows program";
     }
+    if (on_wasi()) {
+        GTEST_SKIP() << "a WASI program reaches only its working directory, not an absolute path";
+    }
     ScratchDirectory dir;
     ScratchDirectory elsewhere;
     elsewhere.write("molecule.dat", f05(WATER));
@@ -158,6 +161,9 @@ TEST(Run, ReadErrorsOfTheSystemAreReportedByTheConversion)
 {
     if (on_windows()) {
         GTEST_SKIP() << "Windows has no /proc/self/mem to fail a read";
+    }
+    if (on_wasi()) {
+        GTEST_SKIP() << "a WASI program reaches only its working directory, not an absolute path";
     }
     // Reading /proc/self/mem at offset 0 fails with EIO: the locator says
     // so, and the block read from record 1 fails the same way.

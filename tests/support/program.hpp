@@ -75,6 +75,12 @@ inline bool on_windows()
 {
     return test_target() == "windows";
 }
+// WebAssembly under WASI: no signals, user ids or file locks, and only the
+// working directory within reach (cmake/wasi-run).
+inline bool on_wasi()
+{
+    return test_target() == "wasm32";
+}
 
 // Waits until `ready` holds, looking again at once (no sleep), for at most
 // `limit_seconds`; returns whether it came to hold.
