@@ -1,13 +1,6 @@
-# 64-bit ARM Linux with Debian's cross compiler; programs run under qemu.
-set(CMAKE_SYSTEM_NAME Linux)
+# 64-bit ARM Linux; programs run under qemu.
+set(CRD2F01_CROSS_TRIPLE aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Static programs need no target libraries at run time.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
 set(CRD2F01_TARGET_NAME aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,54 +29,52 @@ void skip_without_signals()
     }
 }
 
-TEST(Interrupt, InAWaitingReadIsReportedAtOnce)
+TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
 {
     skip_without_signals();
     if (IsSkipped()) {
         return;
     }
-    ScratchDirectory dir;
-    ASSERT_EQ(::mkfifo((dir / "F05").c_str(), 0666), 0);
-    dir.write("F01.F05", "older result\r\n");
-    // A writer that stays and writes nothing: the program's read waits.
-    const int fifo = ::open((dir / "F05").c_str(), O_RDWR);
-    ASSERT_GE(fifo, 0);
-    StartedProgram program(dir.path(), {});
-    ASSERT_TRUE(wait_until([&] { return program.waiting_in().find("pipe_read") != std::string::npos; }))
-        << "the program never waited in its read: " << program.waiting_in();
-    ::kill(program.pid(), SIGINT);
-    // Nothing more is written: the program must end by itself.
-    const ProgramRun run = program.wait();
-    ::close(fifo);
-    EXPECT_EQ(run.out, INTERRUPTED);
-    EXPECT_EQ(own_lines(run.err), "crd2f01: F05:1: interrupted from the keyboard\n");
-    EXPECT_EQ(run.signal, SIGINT);
-    EXPECT_EQ(dir.read("F01.F05"), "older result\r\n");
-}
-
-TEST(Interrupt, WhileWaitingForTheResultFilesLockIsReportedAtOnce)
-{
-    skip_without_signals();
-    if (IsSkipped()) {
-        return;
+    struct Case {
+        const char* what;
+        // Makes the program's call wait; returns the descriptor to close after.
+        std::function<int(const ScratchDirectory&)> arrange;
+        std::string waits_in; // part of the kernel function it waits in
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a read of a FIFO whose writer writes nothing",
+         [](const ScratchDirectory& dir) {
+             EXPECT_EQ(::mkfifo((dir / "F05").c_str(), 0666), 0);
+             return ::open((dir / "F05").c_str(), O_RDWR); // a writer that stays
+         },
+         "pipe_read", "crd2f01: F05:1: interrupted from the keyboard\n"},
+        {"the lock of a result file that another run holds",
+         [](const ScratchDirectory& dir) {
+             dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
+             const int held = ::open((dir / "F01.F05").c_str(), O_RDWR);
+             EXPECT_EQ(::flock(held, LOCK_EX), 0);
+             return held;
+         },
+         "lock", "crd2f01: F01.F05: interrupted from the keyboard\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        dir.write("F01.F05", "older result\r\n");
+        const int held = c.arrange(dir);
+        ASSERT_GE(held, 0) << c.what;
+        StartedProgram program(dir.path(), {});
+        ASSERT_TRUE(wait_until([&] { return program.waiting_in().find(c.waits_in) != std::string::npos; }))
+            << c.what << ": the program never waited, it is in " << program.waiting_in();
+        ::kill(program.pid(), SIGINT);
+        // Nothing more happens here: the program must end by itself.
+        const ProgramRun run = program.wait();
+        ::close(held);
+        EXPECT_EQ(run.out, INTERRUPTED) << c.what;
+        EXPECT_EQ(own_lines(run.err), c.told) << c.what;
+        EXPECT_EQ(run.signal, SIGINT) << c.what;
+        EXPECT_EQ(dir.read("F01.F05"), "older result\r\n") << c.what;
     }
-    ScratchDirectory dir;
-    dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
-    dir.write("F01.F05", "older result\r\n");
-    // Another run's lock, held here.
-    const int held = ::open((dir / "F01.F05").c_str(), O_RDWR);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    StartedProgram program(dir.path(), {});
-    ASSERT_TRUE(wait_until([&] { return program.waiting_in().find("lock") != std::string::npos; }))
-        << "the program never waited for the lock: " << program.waiting_in();
-    ::kill(program.pid(), SIGINT);
-    const ProgramRun run = program.wait();
-    ::close(held);
-    EXPECT_EQ(run.out, INTERRUPTED);
-    EXPECT_EQ(own_lines(run.err), "crd2f01: F01.F05: interrupted from the keyboard\n");
-    EXPECT_EQ(run.signal, SIGINT);
-    EXPECT_EQ(dir.read("F01.F05"), "older result\r\n");
 }
 
 TEST(Interrupt, AtAnyMomentOfALongScanIsNeverLost)
