@@ -34,6 +34,9 @@ before(async () => {
     browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
         userDataDir: mkdtempSync(join(tmpdir(), "crd2f01-chromium-")) });
     tab = await browser.newPage();
+    // Without the page's own policy, which would block a request before
+    // it is seen: every request the code makes is counted.
+    await tab.setBypassCSP(true);
     tab.on("request", (request) => requests.push(request.url()));
     await tab.goto(pathToFileURL(page).href);
 });
