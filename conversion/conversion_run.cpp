@@ -14,28 +14,22 @@ Failure say(RecordChannel& channel, std::string_view message)
     return channel.write_console(message);
 }
 
-// The conversion's messages, each followed on standard error by the line
-// that tells where and why; the record layer has begun that line with the
-// failed read's place and cause.
-Failure say_read_error(RecordChannel& channel)
+// A message of the conversion, then on standard error the line that tells
+// where and why (the record layer begins it with a failed read's place and
+// cause; the conversion may add to it or write its own).
+Failure say_and_tell(RecordChannel& channel, std::string_view message)
 {
-    Failure failure = say(channel, READ_ERROR_MESSAGE);
-    if (!failure) {
-        failure = say(channel, DATA_NOT_FOUND_MESSAGE);
-    }
+    const Failure failure = say(channel, message);
     if (!failure) {
         channel.tell();
     }
     return failure;
 }
 
-Failure say_data_not_found(RecordChannel& channel)
+Failure say_read_error(RecordChannel& channel)
 {
-    const Failure failure = say(channel, DATA_NOT_FOUND_MESSAGE);
-    if (!failure) {
-        channel.tell();
-    }
-    return failure;
+    const Failure failure = say(channel, READ_ERROR_MESSAGE);
+    return failure ? failure : say_and_tell(channel, DATA_NOT_FOUND_MESSAGE);
 }
 
 // Ends the record layer's "end of file" line with what the run expected.
@@ -94,7 +88,7 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
         if (read.status < 0) {
             expected(channel, "coordinate record", k + 1, " of the block");
             channel.diagnostic().put(" (a record whose NEQ, columns 61-65, is 0 ends the block)");
-            outcome.failure = say_data_not_found(channel);
+            outcome.failure = say_and_tell(channel, DATA_NOT_FOUND_MESSAGE);
             return outcome;
         }
         ++outcome.records_read;
@@ -112,10 +106,7 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
         .put(" of the block does not end it (its NEQ, columns 61-65, is not 0), and at most ")
         .put(std::int64_t{MAX_ATOM_RECORDS - 1})
         .put(" atoms fit");
-    outcome.failure = say(channel, TOO_MANY_ATOMS_MESSAGE);
-    if (!outcome.failure) {
-        channel.tell();
-    }
+    outcome.failure = say_and_tell(channel, TOO_MANY_ATOMS_MESSAGE);
     return outcome;
 }
 
@@ -178,7 +169,7 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
             .put("no marker record among the ")
             .put(std::int64_t{count})
             .put(" records searched (a marker record has D in columns 17, 37 and 57 and 1 in column 65)");
-        failure = say_data_not_found(channel);
+        failure = say_and_tell(channel, DATA_NOT_FOUND_MESSAGE);
         break;
     }
     --count;
