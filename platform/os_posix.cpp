@@ -181,6 +181,17 @@ extern "C" void on_interrupt(int)
 {
     interrupt_flag = 1;
 }
+
+// What the keyboard interrupt does from now on. No SA_RESTART: a call
+// waiting for input returns at once.
+void handle_interrupt_with(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGINT, &action, nullptr);
+}
 #endif
 
 } // namespace
@@ -380,11 +391,7 @@ void release(void* memory)
 void install_interrupt_handler()
 {
 #if !defined(__wasi__)
-    struct sigaction action {};
-    action.sa_handler = on_interrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: a call waiting for input returns at once
-    ::sigaction(SIGINT, &action, nullptr);
+    handle_interrupt_with(on_interrupt);
 #endif
 }
 
@@ -406,10 +413,7 @@ void exit_process(int status)
 void die_by_interrupt()
 {
 #if !defined(__wasi__)
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
+    handle_interrupt_with(SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);

@@ -21,7 +21,7 @@ function element(id) {
 
 async function compiled() {
     if (program === null) {
-        const text = atob(document.getElementById("program").textContent.trim());
+        const text = atob(element("program").textContent.trim());
         const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
         program = await WebAssembly.compile(bytes);
     }
