@@ -30,13 +30,19 @@ Request read_command_line(std::span<const char* const> arguments)
     return Request::convert;
 }
 
-void answer(Request request)
+int answer(Request request)
 {
-    if (request == Request::version) {
-        os::write_stdout(std::string_view("crd2f01 " CRD2F01_VERSION "\n"));
-    } else {
-        os::write_stdout(USAGE);
+    const std::string_view text =
+        request == Request::version ? std::string_view("crd2f01 " CRD2F01_VERSION "\n") : USAGE;
+    const SystemError error = os::write_stdout(text);
+    if (error == SystemError::none) {
+        return 0;
     }
+    // An answer nobody got is no success.
+    Diagnostic lost;
+    lost.start("standard output").put("write: ").put(system_error_text(error));
+    os::write_stderr(lost.line());
+    return 1;
 }
 
 } // namespace crd2f01

@@ -13,8 +13,9 @@ enum class Request { convert, help, version };
 // What the arguments ask for; tells on standard error when some are ignored.
 Request read_command_line(std::span<const char* const> arguments);
 
-// Prints the usage or the version.
-void answer(Request request);
+// Prints the usage or the version; the exit status: 1 when standard output
+// could not take it.
+int answer(Request request);
 
 inline constexpr std::string_view USAGE =
     "Usage: crd2f01 [--help | --version]\n"

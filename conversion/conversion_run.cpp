@@ -249,7 +249,7 @@ Failure convert(RecordChannel& channel, AtomTable& table)
 void run_conversion()
 {
     os::open_closed_standard_streams();
-    os::install_interrupt_handler();
+    os::install_signal_actions();
     RecordChannel channel;
     AtomTable table;
     if (const Failure failure = convert(channel, table)) {

@@ -8,8 +8,7 @@ int main(int argc, char** argv)
     using namespace crd2f01;
     const Request request = read_command_line({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
     if (request != Request::convert) {
-        answer(request);
-        return 0;
+        return answer(request);
     }
     run_conversion();
 }

@@ -36,10 +36,31 @@ struct Tested {
     SystemError error = SystemError::none;
 };
 
-enum class FileKind : std::uint8_t { regular, directory, other };
+enum class FileKind : std::uint8_t { regular, directory, fifo, other };
+
+// Which file an open file or a name is: two names or handles with the same
+// identity are one file (hard links, symbolic links, the same name twice).
+// Not known() where the system cannot tell (a pipe, a device on Windows).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+    bool known = false;
+    constexpr bool operator==(const FileIdentity&) const = default;
+    constexpr bool same_file_as(const FileIdentity& other) const { return known && *this == other; }
+};
+
 struct Probed {
     FileKind kind = FileKind::other;
+    FileIdentity identity;
     SystemError error = SystemError::none;
+};
+
+// The answer of the existence test by name: whether the file exists and,
+// when it does, its kind and identity, or the error that kept the system
+// from telling.
+struct Found {
+    bool exists = false;
+    Probed file;
 };
 
 // Standard input, output and error that are closed at start are opened on
@@ -47,8 +68,8 @@ struct Probed {
 // message lands in a file of the run.
 void open_closed_standard_streams();
 
-// `name` is NUL-terminated.
-Tested file_exists(const char* name);
+// `name` is NUL-terminated. A symbolic link is followed.
+Found find_file(const char* name);
 // No when the file is protected against writing (for this process).
 Tested file_writable(const char* name);
 Opened open_read_only(const char* name);
@@ -56,7 +77,10 @@ Opened open_read_only(const char* name);
 // for everyone as far as the file-creation mask allows. An existing file is
 // never shortened.
 Opened open_read_write(const char* name, bool create);
-// What kind of file is open: only a regular file is ever cut or locked.
+// For writing alone: how a FIFO is opened, which then waits for a reader.
+Opened open_write_only(const char* name);
+// What kind of file is open, and which: only a regular file is ever cut or
+// locked.
 Probed probe_kind(FileHandle file);
 // Waits for an exclusive advisory lock on the whole file, held until it is
 // closed. A file system without such locks gives none and no error.
@@ -110,8 +134,10 @@ EnvironmentValue find_environment(std::string_view name);
 // The keyboard interrupt: the handler only sets a flag, which stays set.
 // A call that waits (an open, a read, a write, a lock) and is interrupted
 // returns at once with SystemError::interrupted; any other interruption of
-// a call makes it again.
-void install_interrupt_handler();
+// a call makes it again. The signals of a broken pipe and of a file-size
+// limit are ignored, so that such a write fails with its own error and is
+// reported instead of ending the process unsaid.
+void install_signal_actions();
 bool interrupt_arrived();
 // Forgets an interrupt that arrived; for tests that send one themselves.
 void clear_interrupt();

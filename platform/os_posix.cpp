@@ -176,6 +176,17 @@ template <class Call> Transfer transfer(Call call)
     return {static_cast<std::size_t>(n), SystemError::none};
 }
 
+Probed probed(const struct stat& status)
+{
+    const FileKind kind = S_ISREG(status.st_mode)    ? FileKind::regular
+                          : S_ISDIR(status.st_mode)  ? FileKind::directory
+                          : S_ISFIFO(status.st_mode) ? FileKind::fifo
+                                                     : FileKind::other;
+    return {kind,
+            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), true},
+            SystemError::none};
+}
+
 #if !defined(__wasi__)
 extern "C" void on_interrupt(int)
 {
@@ -209,15 +220,16 @@ void open_closed_standard_streams()
     }
 }
 
-Tested file_exists(const char* name)
+Found find_file(const char* name)
 {
-    if (::access(name, F_OK) == 0) {
-        return {true, SystemError::none};
+    struct stat status {};
+    if (::stat(name, &status) == 0) {
+        return {true, probed(status)};
     }
     if (errno == ENOENT || errno == ENOTDIR) {
-        return {false, SystemError::none};
+        return {false, {}};
     }
-    return {false, from_errno(errno)};
+    return {false, {FileKind::other, {}, from_errno(errno)}};
 }
 
 Tested file_writable(const char* name)
@@ -257,16 +269,18 @@ Opened open_read_write(const char* name, bool create)
     return open_with(name, create ? O_RDWR | O_CREAT : O_RDWR);
 }
 
+Opened open_write_only(const char* name)
+{
+    return open_with(name, O_WRONLY);
+}
+
 Probed probe_kind(FileHandle file)
 {
     struct stat status {};
     if (::fstat(descriptor(file), &status) != 0) {
-        return {FileKind::other, from_errno(errno)};
+        return {FileKind::other, {}, from_errno(errno)};
     }
-    const FileKind kind = S_ISREG(status.st_mode)   ? FileKind::regular
-                          : S_ISDIR(status.st_mode) ? FileKind::directory
-                                                    : FileKind::other;
-    return {kind, SystemError::none};
+    return probed(status);
 }
 
 SystemError lock_exclusive(FileHandle file)
@@ -388,10 +402,12 @@ void release(void* memory)
     std::free(memory);
 }
 
-void install_interrupt_handler()
+void install_signal_actions()
 {
 #if !defined(__wasi__)
     handle_interrupt_with(on_interrupt);
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -160,16 +160,20 @@ void open_closed_standard_streams()
     }
 }
 
-Tested file_exists(const char* name)
+Found find_file(const char* name)
 {
-    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) {
-        return {true, SystemError::none};
+    // The identity needs an open handle: it is known from the open on.
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        const FileKind kind =
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory : FileKind::regular;
+        return {true, {kind, {}, SystemError::none}};
     }
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return {false, SystemError::none};
+        return {false, {}};
     }
-    return {false, from_last_error(error)};
+    return {false, {FileKind::other, {}, from_last_error(error)}};
 }
 
 Tested file_writable(const char* name)
@@ -192,15 +196,30 @@ Opened open_read_write(const char* name, bool create)
     return open_with(name, GENERIC_READ | GENERIC_WRITE, create ? OPEN_ALWAYS : OPEN_EXISTING);
 }
 
+Opened open_write_only(const char* name)
+{
+    return open_with(name, GENERIC_WRITE, OPEN_EXISTING);
+}
+
 Probed probe_kind(FileHandle file)
 {
     // A directory cannot be opened as a file here: what is open is a disk
     // file, a pipe or a device.
     const DWORD type = GetFileType(native(file));
     if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
-        return {FileKind::other, from_last_error(GetLastError())};
+        return {FileKind::other, {}, from_last_error(GetLastError())};
     }
-    return {type == FILE_TYPE_DISK ? FileKind::regular : FileKind::other, SystemError::none};
+    if (type != FILE_TYPE_DISK) {
+        return {FileKind::other, {}, SystemError::none};
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(native(file), &information)) {
+        return {FileKind::regular, {}, from_last_error(GetLastError())};
+    }
+    const FileIdentity identity{information.dwVolumeSerialNumber,
+                                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
+                                true};
+    return {FileKind::regular, identity, SystemError::none};
 }
 
 SystemError lock_exclusive(FileHandle file)
@@ -328,8 +347,10 @@ void release(void* memory)
     std::free(memory);
 }
 
-void install_interrupt_handler()
+void install_signal_actions()
 {
+    // Windows has neither a broken-pipe nor a file-size signal: those
+    // writes fail with their own errors.
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &run_thread, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(on_control, TRUE);

@@ -59,6 +59,12 @@ RecordFile::~RecordFile()
 
 BlockSource::Block RecordFile::SystemFile::read_block(std::span<char> into)
 {
+    // A line may never end (a device of zeros, a FIFO fed without line
+    // ends): the interrupt is looked at before every block, not only when
+    // the record is complete.
+    if (os::interrupt_arrived()) {
+        return {0, SystemError::interrupted};
+    }
     const os::Transfer transfer = os::read(handle, into);
     return {transfer.count, transfer.error};
 }
@@ -98,11 +104,11 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     file.name_.data()[resolved.size()] = '\0';
     const char* path = file.name_.data();
 
-    const os::Tested exists = os::file_exists(path);
-    if (exists.error != SystemError::none) {
-        return refuse_system("open", exists.error);
+    const os::Found found = os::find_file(path);
+    if (found.file.error != SystemError::none) {
+        return refuse_system("open", found.file.error);
     }
-    if (disposition == Disposition::old && !exists.yes) {
+    if (disposition == Disposition::old && !found.exists) {
         if (variable.found()) {
             told_.start(resolved)
                 .put("no such file (the environment variable ")
@@ -117,32 +123,46 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         return refuse(Failure{FailureCode::io21_invalid_status, {}});
     }
     // A file that is only read is opened for reading alone, so that nothing
-    // can ever be written to it; one that is written is opened for reading
-    // and writing unless it is protected.
+    // can ever be written to it; so is a file to be written that is one
+    // already connected (the same name, a hard or a symbolic link), which is
+    // then a read-only file. Any other file to be written is opened for
+    // reading and writing unless it is protected; a FIFO for writing alone,
+    // so that the open waits for its reader as a shell's redirection does.
     file.read_only_ = access == Access::read;
-    if (!file.read_only_ && exists.yes) {
+    file.same_as_ = found.exists ? connected_as(found.file.identity) : nullptr;
+    if (!file.read_only_ && file.same_as_ == nullptr && found.exists) {
         const os::Tested writable = os::file_writable(path);
         if (writable.error != SystemError::none) {
             return refuse_system("open", writable.error);
         }
         file.read_only_ = !writable.yes;
     }
-    const os::Opened opened = file.read_only_
-                                  ? os::open_read_only(path)
+    file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
+    const os::Opened opened = file.read_only_ ? os::open_read_only(path)
+                              : found.exists && found.file.kind == os::FileKind::fifo
+                                  ? os::open_write_only(path)
                                   : os::open_read_write(path, disposition == Disposition::unknown);
     if (opened.error != SystemError::none) {
         return refuse_system("open", opened.error);
     }
     file.system_file_.handle = opened.handle;
     // The kind decides whether the file is ever cut and locked, so a probe
-    // that fails ends the run before any byte is written. A directory,
-    // which opens for reading, is refused here.
+    // that fails ends the run before any byte is written. A directory to be
+    // read, which opens for reading, is refused here; a protected one to be
+    // written is a read-only file like any other.
     const os::Probed probed = os::probe_kind(opened.handle);
-    const SystemError refused = probed.error != SystemError::none        ? probed.error
-                                : probed.kind == os::FileKind::directory ? SystemError::is_directory
-                                                                         : SystemError::none;
+    const SystemError refused = probed.error != SystemError::none ? probed.error
+                                : probed.kind == os::FileKind::directory && access == Access::read
+                                    ? SystemError::is_directory
+                                    : SystemError::none;
     if (refused != SystemError::none) {
         return refuse_system("open", refused);
+    }
+    file.identity_ = probed.identity;
+    if (file.same_as_ == nullptr) {
+        // Where the name could not tell which file it is, the open can.
+        file.same_as_ = connected_as(probed.identity);
+        file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
     }
     file.regular_ = probed.kind == os::FileKind::regular;
 
@@ -159,6 +179,16 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     connections_[connection_count_++] = &file;
     ++file_count_;
     return {&file, finish(Failure{}, resolved)};
+}
+
+const RecordFile* RecordChannel::connected_as(const os::FileIdentity& identity) const
+{
+    for (std::size_t i = 0; i < file_count_; ++i) {
+        if (files_[i] && files_[i]->identity_.same_file_as(identity)) {
+            return &*files_[i];
+        }
+    }
+    return nullptr;
 }
 
 // Ends a record operation on `file` at `record`: a keyboard interrupt that
@@ -275,19 +305,24 @@ Failure RecordChannel::write_out(RecordFile& file)
     if (file.pending_ == 0) {
         return {};
     }
-    const std::size_t asked = file.pending_;
+    const std::span<const char> bytes{file.block_.data(), file.pending_};
     file.pending_ = 0; // what the system refused is not offered again
-    const os::Transfer transfer = os::write(file.system_file_.handle, {file.block_.data(), asked});
+    const os::Transfer transfer = os::write(file.system_file_.handle, bytes);
+    // Records hold no line feed of their own: the line feeds that reached
+    // the file count its whole records, and a failure names the first
+    // record that did not reach it.
+    const auto taken = bytes.first(transfer.count);
+    file.records_out_ += static_cast<std::int32_t>(std::count(taken.begin(), taken.end(), '\n'));
+    const std::int32_t missing = file.records_out_ + 1;
     if (transfer.error != SystemError::none) {
-        return system_fault(file.name(), file.records_written_, "write", transfer.error);
+        return system_fault(file.name(), missing, "write", transfer.error);
     }
-    if (transfer.count < asked) {
+    if (transfer.count < bytes.size()) {
         // A pipe's reader may take part of a block before an interrupt.
         if (os::interrupt_arrived()) {
-            return system_fault(file.name(), file.records_written_, "write", SystemError::interrupted);
+            return system_fault(file.name(), missing, "write", SystemError::interrupted);
         }
-        told_.start(file.name(), file.records_written_)
-            .put("write: the system took only part of a block (disk full)");
+        told_.start(file.name(), missing).put("write: the system took only part of a block (disk full)");
         return Failure{FailureCode::io09_system_file_error, DISK_FULL_TEXT};
     }
     return {};
@@ -298,7 +333,14 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
 {
     ++file.records_written_;
     if (file.read_only_) {
-        told_.start(file.name()).put("the file is read-only, and stays as it was");
+        if (file.same_as_ != nullptr) {
+            told_.start(file.name())
+                .put("the file is the one read as ")
+                .put(file.same_as_->name())
+                .put(": nothing is written to it, and it stays as it was");
+        } else {
+            told_.start(file.name()).put("the file is read-only, and stays as it was");
+        }
         return finish(Failure{FailureCode::io30_inconsistent_attributes, {}});
     }
     // The record is built where it goes: in the write-behind buffer when a
@@ -324,6 +366,10 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
                 error != SystemError::none) {
                 return system_fault(file.name(), 0, "lock", error);
             }
+            // An interrupt that has come by now leaves the older file whole.
+            if (os::interrupt_arrived()) {
+                return system_fault(file.name(), 0, "lock", SystemError::interrupted);
+            }
             if (const SystemError error = os::truncate_to_zero(file.system_file_.handle);
                 error != SystemError::none) {
                 return system_fault(file.name(), 0, "cut", error);
@@ -341,15 +387,29 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
     return finish(first || full ? write_out(file) : Failure{}, file.name(), file.records_written_);
 }
 
-Failure RecordChannel::write_out_console()
+void RecordChannel::to_stdout(std::span<const char> bytes)
+{
+    const SystemError error = os::write_stdout(bytes);
+    if (error == SystemError::none || console_failed_) {
+        return;
+    }
+    // Standard output is the user's to lose (a closed pipe, a full disk):
+    // the run goes on without it and its result file keeps every record.
+    // The exit status still says that something was to be printed.
+    console_failed_ = true;
+    Diagnostic lost;
+    lost.start(STANDARD_OUTPUT).put("write: ").put(system_error_text(error)).put("; its lines are lost");
+    os::write_stderr(lost.line());
+}
+
+void RecordChannel::write_out_console()
 {
     if (console_pending_ == 0) {
-        return {};
+        return;
     }
     const std::size_t count = console_pending_;
     console_pending_ = 0;
-    const SystemError error = os::write_stdout({console_buffer_.data(), count});
-    return error == SystemError::none ? Failure{} : system_fault(STANDARD_OUTPUT, 0, "write", error);
+    to_stdout({console_buffer_.data(), count});
 }
 
 Failure RecordChannel::write_console(std::span<const char> record)
@@ -370,14 +430,14 @@ Failure RecordChannel::write_console(std::span<const char> record)
     }
     stdout_used_ = true;
     if (console_terminal_) {
-        const SystemError error = os::write_stdout(record);
-        return finish(error == SystemError::none ? Failure{}
-                                                 : system_fault(STANDARD_OUTPUT, 0, "write", error),
-                      STANDARD_OUTPUT);
+        to_stdout(record);
+        return finish(Failure{}, STANDARD_OUTPUT);
     }
-    return finish(
-        append_buffered(console_buffer_, console_pending_, record, [&] { return write_out_console(); }),
-        STANDARD_OUTPUT);
+    append_buffered(console_buffer_, console_pending_, record, [&] {
+        write_out_console();
+        return Failure{};
+    });
+    return finish(Failure{}, STANDARD_OUTPUT);
 }
 
 // ---- the end of the run ----------------------------------------------------
@@ -394,7 +454,7 @@ void RecordChannel::report_failure(const Failure& failure)
     write_out_console();
     std::array<char, MAX_REPORT_LENGTH> line{};
     const std::size_t length = compose_report(failure, line);
-    os::write_stdout({line.data(), length});
+    to_stdout({line.data(), length});
     tell();
 }
 
@@ -423,7 +483,12 @@ RunEnd RecordChannel::end_run()
     Failure first_failure;
     for (std::size_t i = connection_count_; i-- > 0;) {
         RecordFile* const file = connections_[i];
-        const Failure failure = file != nullptr ? close_file(*file) : write_out_console();
+        Failure failure;
+        if (file != nullptr) {
+            failure = close_file(*file);
+        } else {
+            write_out_console();
+        }
         if (!first_failure) {
             first_failure = failure;
         }

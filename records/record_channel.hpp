@@ -96,6 +96,9 @@ private:
     SystemFile system_file_;
     bool read_only_ = false;
     bool regular_ = false;
+    os::FileIdentity identity_;
+    // The connected file that this one is, by another name or the same.
+    const RecordFile* same_as_ = nullptr;
     std::int32_t next_record_ = 1;
     bool end_of_file_ = false;
     std::int32_t end_of_file_position_ = 0;
@@ -104,6 +107,7 @@ private:
     ReadAhead read_ahead_{system_file_, {}};
     std::size_t pending_ = 0;          // written bytes waiting in block_
     std::int32_t records_written_ = 0; // the records handed to write_record
+    std::int32_t records_out_ = 0;     // the records that reached the file whole
 };
 
 struct RunEnd {
@@ -176,8 +180,12 @@ private:
                     std::span<const ReadTarget> targets, FailureCode code);
     ReadResult read_once(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
                          FieldsReader reader);
+    const RecordFile* connected_as(const os::FileIdentity& identity) const;
     Failure write_out(RecordFile& file);
-    Failure write_out_console();
+    // Standard output's own failures never end the run: the first is told
+    // on standard error.
+    void to_stdout(std::span<const char> bytes);
+    void write_out_console();
     Failure close_file(RecordFile& file);
 
     // The connected files, and the table of connections in the order they
@@ -191,6 +199,7 @@ private:
     bool console_terminal_ = false;
     Buffer console_buffer_;
     std::size_t console_pending_ = 0;
+    bool console_failed_ = false;
 
     Diagnostic told_;
 

@@ -1,6 +1,6 @@
 // A fault in every system call the run makes on its files, one at a time:
-// for each kind (the existence and writability tests, open, the probe of
-// the file's kind, read, seek, the lock, cut, write and close) and each
+// for each kind (the existence test and the probe of the file's kind, the
+// writability test, open, read, seek, the lock, cut, write and close) and each
 // call of that kind from the first that names F05 on, strace makes that
 // call fail with EIO. Each run must say what happened once, exit with
 // status 1, leave F05 as it was and F01.F05 either as the older file or
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <sstream>
 
@@ -17,8 +18,8 @@ namespace crd2f01::testing {
 namespace {
 
 const std::string OLDER(3000, 'o');
-const std::vector<std::string> KINDS = {"access", "faccessat2", "openat",    "newfstatat", "read",
-                                        "lseek",  "flock",      "ftruncate", "write",      "close"};
+const std::vector<std::string> KINDS = {"faccessat2", "openat",    "newfstatat", "read", "lseek",
+                                        "flock",      "ftruncate", "write",      "close"};
 
 std::string joined(const std::vector<std::string>& kinds)
 {
@@ -75,20 +76,35 @@ bool is_message(const std::string& line)
            line == "*** Too Many Atoms ***";
 }
 
-TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
+// Why the sweep cannot run here, or nullptr.
+const char* sweep_cannot_run()
 {
     if (on_emulator()) {
-        GTEST_SKIP() << "strace would see the emulator's own system calls";
+        return "strace would see the emulator's own system calls";
     }
 #ifdef CRD2F01_SANITIZED
-    GTEST_SKIP() << "the sanitizers' runtime makes file system calls of its own, which the sweep would fail";
+    return "the sanitizers' runtime makes file system calls of its own, which the sweep would fail";
 #endif
-    ASSERT_TRUE(strace_available()) << "strace is needed for the fault sweep (Debian package strace)";
+    return nullptr;
+}
+
+// A source of 450 atoms, whose result takes more than one block.
+std::string sweep_source()
+{
     std::vector<TestAtom> atoms;
     for (int i = 0; i < 450; ++i) {
         atoms.push_back({6, i * 0.5, -i * 0.25, 1.0, i + 1});
     }
-    const std::string source = f05(atoms);
+    return f05(atoms);
+}
+
+TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
+{
+    if (const char* why = sweep_cannot_run()) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_TRUE(strace_available()) << "strace is needed for the fault sweep (Debian package strace)";
+    const std::string source = sweep_source();
     ScratchDirectory reference;
     reference.write("F05", source);
     run_program(reference.path());
@@ -148,6 +164,51 @@ TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
     EXPECT_GE(calls.at("read:last") - calls.at("read:first"), 3);
     EXPECT_GE(calls.at("write:last") - calls.at("write:first"), 1);
     EXPECT_GT(runs, 0);
+}
+
+// Ctrl-C right after the lock and after each write: the run reports KO-05
+// and ends by the signal; an older result stays whole until the cut, and
+// afterwards the file holds only this run's records.
+TEST(FaultSweep, AnInterruptAfterTheLockOrAnyWriteEndsTheRunCleanly)
+{
+    if (const char* why = sweep_cannot_run()) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_TRUE(strace_available()) << "strace is needed for the fault sweep (Debian package strace)";
+    const std::string source = sweep_source();
+    ScratchDirectory reference;
+    reference.write("F05", source);
+    run_program(reference.path());
+    const std::string complete = reference.read("F01.F05");
+    const std::map<std::string, int> calls = calls_of_the_run(reference);
+    for (const std::string kind : {"flock", "write"}) {
+        for (int n = calls.at(kind + ":first"); n <= calls.at(kind + ":last"); ++n) {
+            ScratchDirectory dir;
+            dir.write("F05", source);
+            dir.write("F01.F05", OLDER);
+            RunOptions options;
+            options.wrapper = {"strace",
+                               "-o",
+                               "/dev/null",
+                               "-e",
+                               "trace=" + kind,
+                               "-e",
+                               "inject=" + kind + ":signal=INT:when=" + std::to_string(n)};
+            const ProgramRun run = run_program(dir.path(), options);
+            const std::string where = "SIGINT after " + kind + " call " + std::to_string(n);
+            EXPECT_EQ(run.signal, SIGINT) << where;
+            EXPECT_EQ(run.out, "*ERR* KO-05 program interrupted from keyboard\r\n") << where;
+            EXPECT_EQ(dir.read("F05"), source) << where;
+            const std::string left = dir.read("F01.F05");
+            if (kind == "flock") {
+                EXPECT_EQ(left, OLDER) << where << ": the older result was cut";
+            } else {
+                EXPECT_TRUE(left.size() <= complete.size() && complete.compare(0, left.size(), left) == 0)
+                    << where << ": F01.F05 holds " << left.size()
+                    << " bytes that are not the start of this run's";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -79,10 +79,12 @@ const FaultCase CASES[] = {
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);
          dir.write("F01.F05", std::string(5000, 'o'));
-         options.wrapper = {"bash", "-c", "trap '' XFSZ; exec prlimit --fsize=100 \"$0\" \"$@\""};
+         // The file-size signal keeps its default action, as a user's shell leaves it.
+         options.wrapper = {"prlimit", "--fsize=100"};
      },
+     // 100 bytes hold the first two records whole: the third is the first that is missing.
      "*ERR* IO-09 system file error - disk full\r\n",
-     "crd2f01: F01.F05:9: write: the system took only part of a block (disk full)\n", Left::prefix},
+     "crd2f01: F01.F05:3: write: the system took only part of a block (disk full)\n", Left::prefix},
     {"too many open files", Needs::plain_runtime,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);

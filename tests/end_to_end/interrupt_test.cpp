@@ -57,6 +57,14 @@ TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
              return held;
          },
          "lock", "crd2f01: F01.F05: interrupted from the keyboard\n"},
+        {"the open of a FIFO result that has no reader",
+         [](const ScratchDirectory& dir) {
+             dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
+             std::filesystem::remove(dir / "F01.F05");
+             EXPECT_EQ(::mkfifo((dir / "F01.F05").c_str(), 0666), 0);
+             return ::open("/dev/null", O_RDONLY); // nothing to hold
+         },
+         "partner", "crd2f01: F01.F05: interrupted from the keyboard\n"},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
@@ -73,8 +81,40 @@ TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
         EXPECT_EQ(run.out, INTERRUPTED) << c.what;
         EXPECT_EQ(own_lines(run.err), c.told) << c.what;
         EXPECT_EQ(run.signal, SIGINT) << c.what;
-        EXPECT_EQ(dir.read("F01.F05"), "older result\r\n") << c.what;
+        if (std::filesystem::is_regular_file(dir / "F01.F05")) {
+            EXPECT_EQ(dir.read("F01.F05"), "older result\r\n") << c.what;
+        }
     }
+}
+
+// The bytes the process has taken with read calls, from /proc/PID/io.
+long long bytes_read_by(int pid)
+{
+    const std::string io = read_file("/proc/" + std::to_string(pid) + "/io");
+    const std::size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : std::stoll(io.substr(at + 7));
+}
+
+TEST(Interrupt, InsideARecordThatNeverEndsIsServed)
+{
+    skip_without_signals();
+    if (IsSkipped()) {
+        return;
+    }
+    // Every read of the device gives a full block of zeros at once: the
+    // first record never ends and no read ever waits.
+    ScratchDirectory dir;
+    std::filesystem::create_symlink("/dev/zero", dir / "F05");
+    dir.write("F01.F05", "older result\r\n");
+    StartedProgram program(dir.path(), {});
+    ASSERT_TRUE(wait_until([&] { return bytes_read_by(program.pid()) > (1 << 20); }))
+        << "the program never read a megabyte of the source";
+    ::kill(program.pid(), SIGINT);
+    const ProgramRun run = program.wait();
+    EXPECT_EQ(run.out, INTERRUPTED);
+    EXPECT_EQ(own_lines(run.err), "crd2f01: F05:1: interrupted from the keyboard\n");
+    EXPECT_EQ(run.signal, SIGINT);
+    EXPECT_EQ(dir.read("F01.F05"), "older result\r\n");
 }
 
 TEST(Interrupt, AtAnyMomentOfALongScanIsNeverLost)

@@ -121,7 +121,7 @@ TEST_F(ReadingState, AnInterruptBetweenRecordOperationsIsReportedWhenTheNextComp
 #ifdef _WIN32
     GTEST_SKIP() << "on Windows Ctrl-C arrives as a console event, which raise() cannot send";
 #endif
-    os::install_interrupt_handler();
+    os::install_signal_actions();
     RecordFile& file = open("ab\ncd\n");
     EXPECT_EQ(read(file).second, "ab   ");
     EXPECT_FALSE(last_failure_);

@@ -185,6 +185,15 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         }
         read_end_ = fds[0];
         write_end = fds[1];
+    } else if (options.stdout_kind == Stdout::broken_pipe) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        ::close(fds[0]);
+        write_end = fds[1];
+    } else if (options.stdout_kind == Stdout::full) {
+        write_end = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     } else {
         write_end = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
@@ -223,8 +232,11 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         // Nothing the test runner holds open may reach the program: the
         // descriptor-limit tests count on descriptors 0 to 2 alone.
         ::close_range(3, ~0U, 0);
-        // Restore the default disposition a test runner may have changed.
-        ::signal(SIGINT, SIG_DFL);
+        // The default actions, as a user's shell leaves them, whatever the
+        // test runner changed.
+        for (const int signal : {SIGINT, SIGPIPE, SIGXFSZ}) {
+            ::signal(signal, SIG_DFL);
+        }
         ::execvpe(args[0], args.data(), env.data());
         ::_exit(127);
     }

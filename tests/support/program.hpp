@@ -17,7 +17,13 @@ struct ProgramRun {
     int signal = 0;     // the signal that ended it, or 0
 };
 
-enum class Stdout { pipe, terminal, file };
+enum class Stdout {
+    pipe,
+    terminal,
+    file,
+    broken_pipe, // a pipe whose reader has gone before the program starts
+    full,        // the device that is always full
+};
 
 struct RunOptions {
     std::vector<std::string> environment; // "NAME=value" added to the inherited environment
