@@ -4,30 +4,59 @@
 #include "records/diagnostic.hpp"
 
 namespace crd2f01 {
+namespace {
 
-Request read_command_line(std::span<const char* const> arguments)
+CommandLine only(Request request)
 {
-    bool ignored = false;
+    CommandLine line;
+    line.request = request;
+    return line;
+}
+
+CommandLine usage_error(std::string_view what, std::string_view argument = {})
+{
+    Diagnostic told;
+    told.start().put(what);
+    if (!argument.empty()) {
+        told.put(" '").name(argument).put("'");
+    }
+    os::write_stderr(told.line());
+    os::write_stderr(std::string_view("Try 'crd2f01 --help'.\n"));
+    return only(Request::usage_error);
+}
+
+} // namespace
+
+CommandLine read_command_line(std::span<const char* const> arguments)
+{
+    CommandLine line;
+    bool options_ended = false;
+    int operands = 0;
     for (const std::string_view argument : arguments) {
-        if (argument == "--help") {
-            return Request::help;
+        if (!options_ended && argument.size() > 1 && argument[0] == '-') {
+            if (argument == "--") {
+                options_ended = true;
+            } else if (argument == "-h" || argument == "--help") {
+                return only(Request::help);
+            } else if (argument == "-V" || argument == "--version") {
+                return only(Request::version);
+            } else {
+                return usage_error("unknown option", argument);
+            }
+            continue;
         }
-        if (argument == "--version") {
-            return Request::version;
+        ++operands;
+        if (operands == 1) {
+            line.source = argument;
+            line.source_given = true;
+        } else if (operands == 2) {
+            line.result = argument;
+            line.result_given = true;
+        } else {
+            return usage_error("too many arguments");
         }
-        ignored = true;
     }
-    if (ignored) {
-        Diagnostic note;
-        note.start({}).put("arguments are ignored:");
-        for (const std::string_view argument : arguments) {
-            note.put(" ").quoted(argument);
-        }
-        note.put("; crd2f01 reads F05 in the current directory, and the environment variable F05 names "
-                 "another file, as in: env F05=molecule.f05 crd2f01");
-        os::write_stderr(note.line());
-    }
-    return Request::convert;
+    return line;
 }
 
 int answer(Request request)

@@ -1,6 +1,8 @@
-// The command line. The conversion takes no arguments; --help and
-// --version answer on standard output without touching a file, and any
-// other argument is ignored, with one line on standard error.
+// The command line: crd2f01 [OPTION]... [SOURCE [RESULT]]. Without
+// operands the run reads F05 and writes F01.F05, as it always has; an
+// operand names a file instead, as it stands, and "-" as SOURCE is
+// standard input. An option that is not known, or a third operand, is a
+// usage error: told on standard error before any file is touched.
 #pragma once
 
 #include <span>
@@ -8,23 +10,42 @@
 
 namespace crd2f01 {
 
-enum class Request { convert, help, version };
+enum class Request { convert, help, version, usage_error };
 
-// What the arguments ask for; tells on standard error when some are ignored.
-Request read_command_line(std::span<const char* const> arguments);
+struct CommandLine {
+    Request request = Request::convert;
+    // The files named by operands; empty() when not given.
+    std::string_view source;
+    std::string_view result;
+    bool source_given = false;
+    bool result_given = false;
+};
+
+// What the arguments ask for; a usage error is told on standard error.
+CommandLine read_command_line(std::span<const char* const> arguments);
 
 // Prints the usage or the version; the exit status: 1 when standard output
 // could not take it.
 int answer(Request request);
 
+// The exit status of a usage error.
+inline constexpr int USAGE_ERROR_STATUS = 2;
+
 inline constexpr std::string_view USAGE =
-    "Usage: crd2f01 [--help | --version]\n"
+    "Usage: crd2f01 [OPTION]... [SOURCE [RESULT]]\n"
     "\n"
-    "Converts the fixed-column file F05 in the current directory (atomic numbers\n"
-    "and a coordinate block in bohr) into the table F01.F05 (coordinates in\n"
-    "angstrom). It takes no other arguments and asks no questions.\n"
+    "Converts the fixed-column file SOURCE (atomic numbers and a coordinate\n"
+    "block in bohr) into the table RESULT (coordinates in angstrom). Without\n"
+    "arguments it reads F05 and writes F01.F05 in the current directory.\n"
+    "A SOURCE of - is standard input; a pipe, a FIFO or a terminal is read\n"
+    "once to its end and converted from what was read.\n"
     "\n"
-    "Environment (a variable of either name, in any letter case):\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "  --             end of the options: every later argument is a file\n"
+    "\n"
+    "Environment (without the arguments; a variable of either name, in any\n"
+    "letter case, the one spelled exactly so first):\n"
     "  F05       another source file to read:  env F05=molecule.f05 crd2f01\n"
     "  F01.F05   another result file to write: env 'F01.F05=molecule.f01' crd2f01\n"
     "\n"
@@ -32,6 +53,7 @@ inline constexpr std::string_view USAGE =
     "  0  the conversion was complete and nothing was printed\n"
     "  1  a message or a failure report was printed on standard output;\n"
     "     standard error tells the file, record and columns at fault\n"
+    "  2  the command line was wrong; no file was touched\n"
     "  killed by SIGINT (130 in a shell) after Ctrl-C\n"
     "\n"
     "See man crd2f01.\n";

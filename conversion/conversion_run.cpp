@@ -167,8 +167,8 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
         channel.diagnostic()
             .start(source.name())
             .put("no marker record among the ")
-            .put(std::int64_t{count})
-            .put(" records searched (a marker record has D in columns 17, 37 and 57 and 1 in column 65)");
+            .counted(count, "record")
+            .put(" searched (a marker record has D in columns 17, 37 and 57 and 1 in column 65)");
         failure = say_and_tell(channel, DATA_NOT_FOUND_MESSAGE);
         break;
     }
@@ -178,15 +178,19 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
 
 // The run from opening the files to writing the result; returns the
 // failure that ends it, if any. The files stay connected to `channel`.
-Failure convert(RecordChannel& channel, AtomTable& table)
+Failure convert(RecordChannel& channel, const CommandLine& files, AtomTable& table)
 {
-    const RecordChannel::Opened source =
-        channel.open_record_file(SOURCE_FILE_NAME, Disposition::old, Access::read);
+    const Naming source_naming = !files.source_given   ? Naming::environment
+                                 : files.source == "-" ? Naming::standard_input
+                                                       : Naming::as_given;
+    const RecordChannel::Opened source = channel.open_record_file(
+        files.source_given ? files.source : SOURCE_FILE_NAME, Disposition::old, Access::read, source_naming);
     if (source.failure) {
         return source.failure;
     }
     const RecordChannel::Opened result =
-        channel.open_record_file(RESULT_FILE_NAME, Disposition::unknown, Access::write);
+        channel.open_record_file(files.result_given ? files.result : RESULT_FILE_NAME, Disposition::unknown,
+                                 Access::write, files.result_given ? Naming::as_given : Naming::environment);
     if (result.failure) {
         return result.failure;
     }
@@ -246,13 +250,13 @@ Failure convert(RecordChannel& channel, AtomTable& table)
 
 } // namespace
 
-void run_conversion()
+void run_conversion(const CommandLine& files)
 {
     os::open_closed_standard_streams();
     os::install_signal_actions();
     RecordChannel channel;
     AtomTable table;
-    if (const Failure failure = convert(channel, table)) {
+    if (const Failure failure = convert(channel, files, table)) {
         channel.report_failure(failure);
     }
     const RunEnd end = channel.end_run();

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "conversion/atom_table.hpp"
+#include "conversion/command_line.hpp"
 #include "records/record_channel.hpp"
 
 #include <array>
@@ -74,7 +75,9 @@ inline constexpr FieldLayout ATOMIC_NUMBER_LIST{std::array{
     fields::integer(3),
 }};
 
-// The program: the whole run, its report if any, and the end of the process.
-[[noreturn]] void run_conversion();
+// The program: the whole run on the files the command line names (F05 and
+// F01.F05 when it names none), its report if any, and the end of the
+// process.
+[[noreturn]] void run_conversion(const CommandLine& files);
 
 } // namespace crd2f01

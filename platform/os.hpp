@@ -79,6 +79,14 @@ Opened open_read_only(const char* name);
 Opened open_read_write(const char* name, bool create);
 // For writing alone: how a FIFO is opened, which then waits for a reader.
 Opened open_write_only(const char* name);
+// Standard input as a file of its own, closed independently of it.
+Opened open_standard_input();
+// An unlinked temporary file for reading and writing, gone when closed;
+// SystemError::unknown_system_call where the system has none.
+Opened open_temporary();
+// No for a pipe, a FIFO, a terminal or a socket: what was read cannot be
+// read again.
+Tested can_rewind(FileHandle file);
 // What kind of file is open, and which: only a regular file is ever cut or
 // locked.
 Probed probe_kind(FileHandle file);
@@ -89,6 +97,9 @@ SystemError lock_exclusive(FileHandle file);
 Transfer read(FileHandle file, std::span<char> into);
 // One write call; count may be less than asked.
 Transfer write(FileHandle file, std::span<const char> bytes);
+// One read and all of one write at an offset, for the temporary file.
+Transfer read_at(FileHandle file, std::uint64_t offset, std::span<char> into);
+SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes);
 SystemError seek_to_start(FileHandle file);
 SystemError truncate_to_zero(FileHandle file);
 SystemError close(FileHandle file);
@@ -107,9 +118,12 @@ void release(void* memory);
 class EnvironmentValue {
 public:
     EnvironmentValue() = default;
-    EnvironmentValue(std::string_view value, void* owned) : value_(value), owned_(owned), found_(true) {}
+    EnvironmentValue(std::string_view name, std::string_view value, void* owned)
+        : name_(name), value_(value), owned_(owned), found_(true)
+    {
+    }
     EnvironmentValue(EnvironmentValue&& other) noexcept
-        : value_(other.value_), owned_(other.owned_), found_(other.found_)
+        : name_(other.name_), value_(other.value_), owned_(other.owned_), found_(other.found_)
     {
         other.owned_ = nullptr;
     }
@@ -119,9 +133,12 @@ public:
     ~EnvironmentValue() { release(owned_); }
 
     bool found() const { return found_; }
+    // The variable's name as it is set, in its own letter case.
+    std::string_view name() const { return name_; }
     std::string_view value() const { return value_; }
 
 private:
+    std::string_view name_;
     std::string_view value_;
     void* owned_ = nullptr; // memory the value lives in, when the platform copied it
     bool found_ = false;

@@ -6,6 +6,7 @@
 #include "platform/os.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -139,6 +140,9 @@ SystemError error_of(int error)
 
 Opened open_with(const char* name, int flags)
 {
+    if (*name == '\0') {
+        return {FileHandle{}, SystemError::no_such_file};
+    }
     int fd = -1;
     do {
         fd = ::openat(AT_FDCWD, name, flags | O_CLOEXEC | O_NOCTTY, 0666);
@@ -222,6 +226,11 @@ void open_closed_standard_streams()
 
 Found find_file(const char* name)
 {
+    // No file has the empty name (WASI would take it for the folder the
+    // program may reach).
+    if (*name == '\0') {
+        return {false, {}};
+    }
     struct stat status {};
     if (::stat(name, &status) == 0) {
         return {true, probed(status)};
@@ -274,6 +283,55 @@ Opened open_write_only(const char* name)
     return open_with(name, O_WRONLY);
 }
 
+Opened open_standard_input()
+{
+#if defined(__wasi__)
+    return {FileHandle{STDIN_FILENO}, SystemError::none}; // WASI has no dup
+#else
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    return fd < 0 ? Opened{FileHandle{}, from_errno(errno)} : Opened{FileHandle{fd}, SystemError::none};
+#endif
+}
+
+Opened open_temporary()
+{
+#if defined(__wasi__)
+    return {FileHandle{}, SystemError::unknown_system_call}; // nowhere to put one
+#else
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0') {
+        folder = "/tmp";
+    }
+#if defined(O_TMPFILE)
+    const int fd = ::openat(AT_FDCWD, folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        return {FileHandle{fd}, SystemError::none};
+    }
+#endif
+    // A file system without unnamed files: a named one, unlinked at once.
+    char path[4096];
+    const int length = std::snprintf(path, sizeof path, "%s/crd2f01-XXXXXX", folder);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+        return {FileHandle{}, SystemError::name_too_long};
+    }
+    const int named = ::mkstemp(path);
+    if (named < 0) {
+        return {FileHandle{}, from_errno(errno)};
+    }
+    ::unlink(path);
+    ::fcntl(named, F_SETFD, FD_CLOEXEC);
+    return {FileHandle{named}, SystemError::none};
+#endif
+}
+
+Tested can_rewind(FileHandle file)
+{
+    if (::lseek(descriptor(file), 0, SEEK_CUR) >= 0) {
+        return {true, SystemError::none};
+    }
+    return errno == ESPIPE ? Tested{false, SystemError::none} : Tested{false, from_errno(errno)};
+}
+
 Probed probe_kind(FileHandle file)
 {
     struct stat status {};
@@ -312,6 +370,27 @@ Transfer read(FileHandle file, std::span<char> into)
 Transfer write(FileHandle file, std::span<const char> bytes)
 {
     return transfer([&] { return ::write(descriptor(file), bytes.data(), bytes.size()); });
+}
+
+Transfer read_at(FileHandle file, std::uint64_t offset, std::span<char> into)
+{
+    return transfer(
+        [&] { return ::pread(descriptor(file), into.data(), into.size(), static_cast<off_t>(offset)); });
+}
+
+SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes)
+{
+    while (!bytes.empty()) {
+        const Transfer done = transfer([&] {
+            return ::pwrite(descriptor(file), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        });
+        if (done.error != SystemError::none) {
+            return done.error;
+        }
+        offset += done.count;
+        bytes = bytes.subspan(done.count);
+    }
+    return SystemError::none;
 }
 
 SystemError seek_to_start(FileHandle file)
@@ -373,6 +452,7 @@ SystemError write_stderr(std::span<const char> bytes)
 EnvironmentValue find_environment(std::string_view name)
 {
     // The process's own environment outlives the run: nothing is copied.
+    std::string_view match_name;
     const char* match = nullptr;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
         const std::string_view variable(*entry);
@@ -383,13 +463,15 @@ EnvironmentValue find_environment(std::string_view name)
         const std::string_view variable_name(variable.data(), equals);
         if (variable_name == name) {
             return EnvironmentValue{
-                std::string_view(variable.data() + equals + 1, variable.size() - equals - 1), nullptr};
+                variable_name, std::string_view(variable.data() + equals + 1, variable.size() - equals - 1),
+                nullptr};
         }
         if (match == nullptr && equal_ignoring_case(variable_name, name)) {
+            match_name = variable_name;
             match = *entry + equals + 1;
         }
     }
-    return match != nullptr ? EnvironmentValue{match, nullptr} : EnvironmentValue{};
+    return match != nullptr ? EnvironmentValue{match_name, match, nullptr} : EnvironmentValue{};
 }
 
 void* allocate(std::size_t size)

@@ -201,6 +201,42 @@ Opened open_write_only(const char* name)
     return open_with(name, GENERIC_WRITE, OPEN_EXISTING);
 }
 
+Opened open_standard_input()
+{
+    HANDLE own = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(), &own, 0,
+                         FALSE, DUPLICATE_SAME_ACCESS)) {
+        return {FileHandle{}, from_last_error(GetLastError())};
+    }
+    return {FileHandle{reinterpret_cast<std::intptr_t>(own)}, SystemError::none};
+}
+
+Opened open_temporary()
+{
+    char folder[MAX_PATH + 1];
+    char path[MAX_PATH + 1];
+    if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "crd", 0, path) == 0) {
+        return {FileHandle{}, from_last_error(GetLastError())};
+    }
+    const HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        DeleteFileA(path);
+        return {FileHandle{}, from_last_error(error)};
+    }
+    return {FileHandle{reinterpret_cast<std::intptr_t>(h)}, SystemError::none};
+}
+
+Tested can_rewind(FileHandle file)
+{
+    const DWORD type = GetFileType(native(file));
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
+        return {false, from_last_error(GetLastError())};
+    }
+    return {type == FILE_TYPE_DISK, SystemError::none};
+}
+
 Probed probe_kind(FileHandle file)
 {
     // A directory cannot be opened as a file here: what is open is a disk
@@ -255,6 +291,35 @@ Transfer write(FileHandle file, std::span<const char> bytes)
         return {0, failure_of(GetLastError())};
     }
     return {n, SystemError::none};
+}
+
+Transfer read_at(FileHandle file, std::uint64_t offset, std::span<char> into)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    if (!ReadFile(native(file), into.data(), static_cast<DWORD>(into.size()), &n, &at)) {
+        const DWORD error = GetLastError();
+        return {0, error == ERROR_HANDLE_EOF ? SystemError::none : failure_of(error)};
+    }
+    return {n, SystemError::none};
+}
+
+SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes)
+{
+    while (!bytes.empty()) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD n = 0;
+        if (!WriteFile(native(file), bytes.data(), static_cast<DWORD>(bytes.size()), &n, &at)) {
+            return failure_of(GetLastError());
+        }
+        offset += n;
+        bytes = bytes.subspan(n);
+    }
+    return SystemError::none;
 }
 
 SystemError seek_to_start(FileHandle file)
@@ -334,7 +399,8 @@ EnvironmentValue find_environment(std::string_view name)
         release(value);
         return {};
     }
-    return EnvironmentValue{std::string_view(value, length), value};
+    // Windows ignores the case of names: the one asked for is the one set.
+    return EnvironmentValue{name, std::string_view(value, length), value};
 }
 
 void* allocate(std::size_t size)

@@ -3,27 +3,78 @@
 #include <algorithm>
 
 namespace crd2f01 {
+namespace {
+
+// The bytes that show `byte`: itself, or a backslash escape.
+std::string_view escape(char byte, std::array<char, 4>& room)
+{
+    constexpr char HEX[] = "0123456789abcdef";
+    const auto b = static_cast<unsigned char>(byte);
+    switch (byte) {
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    case '\t':
+        return "\\t";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    default:
+        break;
+    }
+    if (b < 0x20 || b >= 0x7F) {
+        room = {'\\', 'x', HEX[b >> 4], HEX[b & 15]};
+        return {room.data(), 4};
+    }
+    room[0] = byte;
+    return {room.data(), 1};
+}
+
+std::size_t escaped_length(std::string_view text)
+{
+    std::size_t length = 0;
+    std::array<char, 4> room{};
+    for (const char c : text) {
+        length += escape(c, room).size();
+    }
+    return length;
+}
+
+} // namespace
+
+Diagnostic& Diagnostic::start()
+{
+    clear();
+    return put("crd2f01: ");
+}
 
 Diagnostic& Diagnostic::start(std::string_view file, std::int32_t record)
 {
-    length_ = 0;
-    put("crd2f01: ");
-    if (!file.empty()) {
-        put(file);
-        if (record > 0) {
-            put(":").put(std::int64_t{record});
-        }
-        put(": ");
+    start().name(file);
+    if (record > 0) {
+        put(":").put(std::int64_t{record});
     }
-    return *this;
+    return put(": ");
 }
 
 Diagnostic& Diagnostic::put(std::string_view text)
 {
+    if (cut_) {
+        return *this;
+    }
     const std::size_t room = CAPACITY - 1 - length_; // the LF always fits
-    const std::size_t count = std::min(room, text.size());
-    std::copy_n(text.begin(), count, text_.begin() + static_cast<std::ptrdiff_t>(length_));
-    length_ += count;
+    if (text.size() > room) {
+        // What does not fit is cut, visibly.
+        const std::size_t kept = room >= CUT_MARK.size() ? room - CUT_MARK.size() : 0;
+        std::copy_n(text.begin(), kept, text_.begin() + static_cast<std::ptrdiff_t>(length_));
+        length_ += kept;
+        text = CUT_MARK.substr(0, room - kept);
+        cut_ = true;
+    }
+    std::copy(text.begin(), text.end(), text_.begin() + static_cast<std::ptrdiff_t>(length_));
+    length_ += text.size();
     return *this;
 }
 
@@ -43,25 +94,55 @@ Diagnostic& Diagnostic::put(std::int64_t number)
     return put(std::string_view(digits + n, sizeof digits - n));
 }
 
+Diagnostic& Diagnostic::escaped(std::string_view text)
+{
+    std::array<char, 4> room{};
+    for (const char c : text) {
+        put(escape(c, room));
+    }
+    return *this;
+}
+
 Diagnostic& Diagnostic::quoted(std::string_view text)
 {
-    constexpr char HEX[] = "0123456789abcdef";
-    put("\"");
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            const char escaped[] = {'\\', c};
-            put(std::string_view(escaped, 2));
-        } else if (byte == '\t') {
-            put("\\t");
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            const char escaped[] = {'\\', 'x', HEX[byte >> 4], HEX[byte & 15]};
-            put(std::string_view(escaped, 4));
-        } else {
-            put(std::string_view(&c, 1));
-        }
+    return put("\"").escaped(text).put("\"");
+}
+
+Diagnostic& Diagnostic::name(std::string_view file)
+{
+    if (file.empty()) {
+        return put("''");
     }
-    return put("\"");
+    if (escaped_length(file) <= LONGEST_NAME) {
+        return escaped(file);
+    }
+    // The start and the end of a long name, each about half of what is shown.
+    const std::size_t half = (LONGEST_NAME - CUT_MARK.size()) / 2;
+    std::size_t head = 0;
+    for (std::size_t shown = 0; head < file.size();) {
+        const std::size_t next = escaped_length(file.substr(head, 1));
+        if (shown + next > half) {
+            break;
+        }
+        shown += next;
+        ++head;
+    }
+    std::size_t tail = file.size();
+    for (std::size_t shown = 0; tail > head;) {
+        const std::size_t next = escaped_length(file.substr(tail - 1, 1));
+        if (shown + next > half) {
+            break;
+        }
+        shown += next;
+        --tail;
+    }
+    return escaped(file.substr(0, head)).put(CUT_MARK).escaped(file.substr(tail));
+}
+
+Diagnostic& Diagnostic::counted(std::int64_t count, std::string_view noun)
+{
+    put(count).put(" ").put(noun);
+    return count == 1 ? *this : put("s");
 }
 
 Diagnostic& Diagnostic::columns(std::size_t first, std::size_t last)

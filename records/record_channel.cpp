@@ -45,6 +45,7 @@ Failure append_buffered(Buffer& buffer, std::size_t& pending, std::span<const ch
 }
 
 constexpr std::string_view STANDARD_OUTPUT = "standard output";
+constexpr std::string_view STANDARD_INPUT = "standard input";
 
 } // namespace
 
@@ -65,20 +66,31 @@ BlockSource::Block RecordFile::SystemFile::read_block(std::span<char> into)
     if (os::interrupt_arrived()) {
         return {0, SystemError::interrupted};
     }
+    if (spool && spool->reading_kept()) {
+        return spool->read_kept(into);
+    }
     const os::Transfer transfer = os::read(handle, into);
+    if (spool && transfer.count > 0) {
+        if (const SystemError error = spool->keep(into.first(transfer.count)); error != SystemError::none) {
+            return {0, error};
+        }
+    }
     return {transfer.count, transfer.error};
 }
 
 // ---- opening ---------------------------------------------------------------
 
 RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Disposition disposition,
-                                                      Access access)
+                                                      Access access, Naming naming)
 {
-    const std::string_view trimmed = trim_blanks(name);
+    const std::string_view trimmed = naming == Naming::environment ? trim_blanks(name) : name;
     // A variable of the environment named like the file gives the name to
     // use, exactly as it stands.
-    const os::EnvironmentValue variable = os::find_environment(trimmed);
-    const std::string_view resolved = variable.found() ? variable.value() : trimmed;
+    const os::EnvironmentValue variable =
+        naming == Naming::environment ? os::find_environment(trimmed) : os::EnvironmentValue{};
+    const std::string_view resolved = naming == Naming::standard_input ? STANDARD_INPUT
+                                      : variable.found()               ? variable.value()
+                                                                       : trimmed;
 
     const std::size_t slot = file_count_;
     assert(slot < files_.size());
@@ -104,7 +116,7 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     file.name_.data()[resolved.size()] = '\0';
     const char* path = file.name_.data();
 
-    const os::Found found = os::find_file(path);
+    const os::Found found = naming == Naming::standard_input ? os::Found{true, {}} : os::find_file(path);
     if (found.file.error != SystemError::none) {
         return refuse_system("open", found.file.error);
     }
@@ -112,13 +124,15 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         if (variable.found()) {
             told_.start(resolved)
                 .put("no such file (the environment variable ")
-                .put(trimmed)
+                .name(variable.name())
                 .put(" names it)");
-        } else {
+        } else if (naming == Naming::environment) {
             told_.start(resolved)
                 .put("no such file in the current directory; the environment variable ")
-                .put(trimmed)
+                .name(trimmed)
                 .put(" names another file to read");
+        } else {
+            told_.start(resolved).put("no such file");
         }
         return refuse(Failure{FailureCode::io21_invalid_status, {}});
     }
@@ -138,7 +152,8 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         file.read_only_ = !writable.yes;
     }
     file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
-    const os::Opened opened = file.read_only_ ? os::open_read_only(path)
+    const os::Opened opened = naming == Naming::standard_input ? os::open_standard_input()
+                              : file.read_only_                ? os::open_read_only(path)
                               : found.exists && found.file.kind == os::FileKind::fifo
                                   ? os::open_write_only(path)
                                   : os::open_read_write(path, disposition == Disposition::unknown);
@@ -159,6 +174,16 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         return refuse_system("open", refused);
     }
     file.identity_ = probed.identity;
+    if (access == Access::read) {
+        // Bytes that cannot be read again are kept as they are read.
+        const os::Tested rewindable = os::can_rewind(opened.handle);
+        if (rewindable.error != SystemError::none) {
+            return refuse_system("open", rewindable.error);
+        }
+        if (!rewindable.yes) {
+            file.system_file_.spool.emplace();
+        }
+    }
     if (file.same_as_ == nullptr) {
         // Where the name could not tell which file it is, the open can.
         file.same_as_ = connected_as(probed.identity);
@@ -225,6 +250,10 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
     file.next_record_ = 1;
     file.end_of_file_ = false;
     file.read_ahead_.reset();
+    if (file.system_file_.spool) {
+        file.system_file_.spool->rewind();
+        return finish(Failure{}, file.name());
+    }
     const SystemError error = os::seek_to_start(file.system_file_.handle);
     return finish(error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error),
                   file.name());
@@ -336,7 +365,7 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
         if (file.same_as_ != nullptr) {
             told_.start(file.name())
                 .put("the file is the one read as ")
-                .put(file.same_as_->name())
+                .name(file.same_as_->name())
                 .put(": nothing is written to it, and it stays as it was");
         } else {
             told_.start(file.name()).put("the file is read-only, and stays as it was");

@@ -15,6 +15,7 @@
 #include "records/field_reader.hpp"
 #include "records/field_writer.hpp"
 #include "records/record_framing.hpp"
+#include "records/spool.hpp"
 
 #include <array>
 #include <cstddef>
@@ -39,6 +40,13 @@ enum class Disposition : std::uint8_t {
 enum class Access : std::uint8_t {
     read,  // only read: opened for reading alone
     write, // written: opened for reading and writing, unless it is protected
+};
+
+// Where a file's name comes from.
+enum class Naming : std::uint8_t {
+    environment,    // the program's own name: a variable of the environment may replace it
+    as_given,       // the user's: used as it stands
+    standard_input, // not a name: standard input, shown as "standard input"
 };
 
 // What becomes of end of file and the failures of a read: returned to the
@@ -88,6 +96,8 @@ private:
     public:
         Block read_block(std::span<char> into) override;
         os::FileHandle handle;
+        // For a source that cannot be rewound: what was read, to read again.
+        std::optional<Spool> spool;
     };
 
     Buffer name_;
@@ -126,9 +136,11 @@ public:
         RecordFile* file = nullptr;
         Failure failure;
     };
-    // Resolves the name (blanks trimmed, then an environment variable of
-    // that name, in any letter case, replaces it) and connects the file.
-    Opened open_record_file(std::string_view name, Disposition disposition, Access access);
+    // Resolves the name (for Naming::environment: blanks trimmed, then an
+    // environment variable of that name, in any letter case, replaces it)
+    // and connects the file.
+    Opened open_record_file(std::string_view name, Disposition disposition, Access access,
+                            Naming naming = Naming::environment);
 
     // The next read delivers record 1 again.
     Failure rewind_record_file(RecordFile& file);

@@ -36,9 +36,6 @@ TEST(Run, CompleteRunWritesNothingToTheConsoleAndExitsZero)
 
 TEST(Run, EnvironmentVariablesInAnyCaseNameTheFiles)
 {
-    if (on_windows()) {
-        GTEST_SKIP() << "wine passes no variable whose name holds a dot on to the Windows program";
-    }
     if (on_wasi()) {
         GTEST_SKIP() << "a WASI program reaches only its working directory, not an absolute path";
     }

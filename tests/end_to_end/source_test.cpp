@@ -1,5 +1,6 @@
 // The source is only ever read: opened for reading alone, so that a FIFO
-// sees the end of its writer's data and an append-only file converts.
+// sees the end of its writer's data and converts, and an append-only file
+// converts.
 #include "tests/support/f05.hpp"
 #include "tests/support/program.hpp"
 
@@ -21,8 +22,8 @@ TEST(Source, AFifoWhoseWriterFinishesIsReadToItsEnd)
     if (on_windows()) {
         GTEST_SKIP() << "Windows has no FIFO in the file system";
     }
-    // The search reads the FIFO to the end of what its writer wrote, and
-    // the run goes on: a FIFO cannot be put back to its start.
+    // A FIFO cannot be put back to its start: what the first pass reads
+    // is kept, and the later passes read it again.
     ScratchDirectory dir;
     ASSERT_EQ(::mkfifo((dir / "F05").c_str(), 0666), 0);
     dir.write("F01.F05", "older result\r\n");
@@ -30,14 +31,14 @@ TEST(Source, AFifoWhoseWriterFinishesIsReadToItsEnd)
     // The program's open waits for a writer; this one writes and goes.
     const int fifo = ::open((dir / "F05").c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);
-    const std::string source = join_lines({"h1", "h2", "h3", "h4", " no marker"});
+    const std::string source = f05({{6, 1.0, -2.5, 10.0}});
     ASSERT_EQ(::write(fifo, source.data(), source.size()), static_cast<ssize_t>(source.size()));
     ::close(fifo);
     const ProgramRun run = program.wait();
     EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "*** Data Not Found ***\r\n*ERR* IO-09 system file error - Illegal seek\r\n");
-    EXPECT_EQ(dir.read("F01.F05"), "older result\r\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir.read("F01.F05"), ONE_ATOM_RESULT);
 }
 
 TEST(Source, AReadOnlySourceConverts)

@@ -197,6 +197,24 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
     } else {
         write_end = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
+    int read_input = -1;
+    if (options.stdin_kind == Stdin::pipe) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        read_input = fds[0];
+        input_ = fds[1];
+    } else if (options.stdin_kind == Stdin::terminal) {
+        if (::openpty(&input_, &read_input, nullptr, nullptr, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        termios settings{};
+        ::tcgetattr(read_input, &settings);
+        settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(read_input, TCSANOW, &settings);
+        input_terminal_ = true;
+    }
     int error_fds[2];
     if (::pipe2(error_fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -223,7 +241,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
             ::_exit(126);
         }
         const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
+        ::dup2(read_input >= 0 ? read_input : null, STDIN_FILENO);
         ::dup2(write_end, STDOUT_FILENO);
         ::dup2(error_fds[1], STDERR_FILENO);
         for (const int fd : closed) {
@@ -242,6 +260,27 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
     }
     ::close(write_end);
     ::close(error_fds[1]);
+    if (read_input >= 0) {
+        ::close(read_input);
+    }
+}
+
+void StartedProgram::close_input()
+{
+    if (input_ < 0) {
+        return;
+    }
+    if (input_terminal_) {
+        // The end-of-file character at the start of a line; the terminal
+        // stays until the program has read it.
+        const char eof = '\x04';
+        if (::write(input_, &eof, 1) != 1) {
+            throw std::runtime_error("write to the terminal failed");
+        }
+        return;
+    }
+    ::close(input_);
+    input_ = -1;
 }
 
 StartedProgram::~StartedProgram()
@@ -262,7 +301,7 @@ ProgramRun StartedProgram::wait()
     collected_ = true;
     ProgramRun run;
     const int status = collect(pid_, read_end_, run.out, error_end_, run.err);
-    for (int* fd : {&read_end_, &error_end_}) {
+    for (int* fd : {&read_end_, &error_end_, &input_}) {
         if (*fd >= 0) {
             ::close(*fd);
             *fd = -1;

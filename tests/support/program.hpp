@@ -25,11 +25,18 @@ enum class Stdout {
     full,        // the device that is always full
 };
 
+enum class Stdin {
+    null,     // the null device
+    pipe,     // a pipe whose writing end the test holds (StartedProgram::input)
+    terminal, // a terminal in its ordinary line mode, without echo, whose other side the test holds
+};
+
 struct RunOptions {
     std::vector<std::string> environment; // "NAME=value" added to the inherited environment
     std::vector<std::string> unset;       // variables removed
     std::vector<std::string> wrapper;     // command put in front, e.g. setpriv ...
     Stdout stdout_kind = Stdout::pipe;
+    Stdin stdin_kind = Stdin::null;
     bool as_nobody = false;             // run under uid/gid 65534 (needs setpriv)
     bool dynamic = false;               // the dynamically linked build, for a preloaded allocator
     std::vector<int> closed_streams;    // standard streams (0, 1, 2) closed when the program starts
@@ -56,6 +63,10 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     int pid() const { return pid_; }
+    // The test's end of the program's standard input, or -1; close_input()
+    // ends the input (on a terminal with its end-of-file character).
+    int input() const { return input_; }
+    void close_input();
     // The kernel function the process sleeps in, from /proc/PID/wchan.
     std::string waiting_in() const;
     ProgramRun wait();
@@ -64,6 +75,8 @@ private:
     int pid_ = -1;
     int read_end_ = -1;
     int error_end_ = -1; // the reading end of the child's standard error
+    int input_ = -1;
+    bool input_terminal_ = false;
     Stdout stdout_kind_;
     std::filesystem::path out_file_;
     bool collected_ = false;
