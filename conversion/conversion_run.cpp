@@ -48,9 +48,6 @@ struct MarkerColumns {
     };
 };
 
-// The marker record's columns 17, 37, 57 and 65, compared byte for byte.
-constexpr std::array<char, 4> MARKER = {'D', 'D', 'D', '1'};
-
 bool passes_marker_test(const MarkerColumns& columns)
 {
     return columns.chars == MARKER;
@@ -194,49 +191,59 @@ Failure convert(RecordChannel& channel, const CommandLine& files, AtomTable& tab
     if (result.failure) {
         return result.failure;
     }
-    RecordFile& f05 = *source.file;
+    const SourceRead read = read_source(channel, *source.file, table);
+    if (!read.complete) {
+        return read.failure; // the conversion's own stop, or a failure
+    }
+    return write_result_file(channel, *result.file, table);
+}
 
+} // namespace
+
+SourceRead read_source(RecordChannel& channel, RecordFile& source, AtomTable& table)
+{
     // Pass 1: find the marker record. Whatever the locator found, the
     // block is read from the record it points at; the records decide.
     std::int32_t skip_count = 0;
-    if (const Failure f = locate_coordinate_block(channel, f05, skip_count)) {
-        return f;
+    if (const Failure f = locate_coordinate_block(channel, source, skip_count)) {
+        return {f, false};
     }
 
     // Pass 2: the coordinate block.
-    if (const Failure f = channel.rewind_record_file(f05)) {
-        return f;
+    if (const Failure f = channel.rewind_record_file(source)) {
+        return {f, false};
     }
     MarkerColumns ignored;
     for (std::int32_t i = 0; i < skip_count; ++i) {
         if (const Failure f =
-                channel.read_record<MARKER_LIST>(f05, ignored.targets, ReadFailures::reported).failure) {
-            return f;
+                channel.read_record<MARKER_LIST>(source, ignored.targets, ReadFailures::reported).failure) {
+            return {f, false};
         }
     }
-    const BlockOutcome block = read_coordinate_block(channel, f05, table);
+    const BlockOutcome block = read_coordinate_block(channel, source, table);
     if (!block.complete) {
-        return block.failure; // the conversion's own stop, or a failure
+        return {block.failure, false}; // the conversion's own stop, or a failure
     }
     table.atom_count = block.records_read - 1; // the ending record is no atom
 
     // Pass 3: the header records and the atomic numbers.
-    if (const Failure f = channel.rewind_record_file(f05)) {
-        return f;
+    if (const Failure f = channel.rewind_record_file(source)) {
+        return {f, false};
     }
     std::array<char, 5> header{};
     const std::array header_target = {ReadTarget::text(header)};
     for (int i = 0; i < HEADER_RECORDS; ++i) {
-        const ReadResult read = channel.read_record<HEADER_LIST>(f05, header_target, ReadFailures::reported);
+        const ReadResult read =
+            channel.read_record<HEADER_LIST>(source, header_target, ReadFailures::reported);
         if (read.status == READ_END_OF_FILE) {
             expected(channel, "header record", i + 1);
         }
         if (read.failure) {
-            return read.failure;
+            return {read.failure, false};
         }
     }
-    if (const Failure f = read_atomic_numbers(channel, f05, table)) {
-        return f;
+    if (const Failure f = read_atomic_numbers(channel, source, table)) {
+        return {f, false};
     }
 
     for (std::int32_t k = 0; k < table.atom_count; ++k) {
@@ -245,10 +252,8 @@ Failure convert(RecordChannel& channel, const CommandLine& files, AtomTable& tab
             atom.angstrom[axis] = BOHR_TO_ANGSTROM * atom.bohr[axis]; // one IEEE product
         }
     }
-    return write_result_file(channel, *result.file, table);
+    return {Failure{}, true};
 }
-
-} // namespace
 
 void run_conversion(const CommandLine& files)
 {

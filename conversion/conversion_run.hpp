@@ -51,11 +51,16 @@ inline constexpr FieldLayout MARKER_LIST{std::array{
     fields::skip(7),
     fields::text(),
 }};
-// x, y, z in bohr (10 implied decimals) and NEQ.
+// A coordinate in bohr: 20 columns, 10 implied decimals.
+inline constexpr int BOHR_WIDTH = 20;
+inline constexpr int BOHR_DECIMALS = 10;
+// NEQ: 5 columns after the coordinates.
+inline constexpr int NEQ_WIDTH = 5;
+// x, y, z in bohr and NEQ.
 inline constexpr FieldLayout COORDINATE_LIST{std::array{
     fields::group(3, 1),
-    fields::exponent(20, 10),
-    fields::integer(5),
+    fields::exponent(BOHR_WIDTH, BOHR_DECIMALS),
+    fields::integer(NEQ_WIDTH),
 }};
 // Five text fields as wide as their variables; the one variable of 5
 // characters ends the read at the second field.
@@ -66,6 +71,21 @@ inline constexpr FieldLayout HEADER_LIST{std::array{
     fields::text(),
     fields::text(),
 }};
+// Whether a record is the marker record: "D" in columns 17, 37 and 57 and
+// "1" in column 65, compared byte for byte (a record that does not reach a
+// column has a blank there).
+inline constexpr std::array<std::size_t, 4> MARKER_COLUMNS = {17, 37, 57, 65};
+inline constexpr std::array<char, 4> MARKER = {'D', 'D', 'D', '1'};
+inline bool is_marker_record(std::string_view record)
+{
+    for (std::size_t i = 0; i < MARKER.size(); ++i) {
+        if (record.size() < MARKER_COLUMNS[i] || record[MARKER_COLUMNS[i] - 1] != MARKER[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Eight atomic numbers in columns 6-8, 16-18, ..., 76-78.
 inline constexpr FieldLayout ATOMIC_NUMBER_LIST{std::array{
     fields::skip(5),
@@ -74,6 +94,16 @@ inline constexpr FieldLayout ATOMIC_NUMBER_LIST{std::array{
     fields::skip(7),
     fields::integer(3),
 }};
+
+// Reads the source in its three passes into the table and converts the
+// coordinates to angstrom. Complete when the coordinate block ended with a
+// NEQ of zero and every record was read; otherwise the conversion has
+// printed its message, or `failure` ends the run.
+struct SourceRead {
+    Failure failure;
+    bool complete = false;
+};
+SourceRead read_source(RecordChannel& channel, RecordFile& source, AtomTable& table);
 
 // The program: the whole run on the files the command line names (F05 and
 // F01.F05 when it names none), its report if any, and the end of the

@@ -8,8 +8,6 @@ namespace {
 
 using namespace fields;
 
-constexpr std::string_view TABLE_HEADER = "| Z ||NEQ||   X    ||   Y    ||   Z    |";
-constexpr std::string_view SEPARATOR = "---------------------------------------------";
 constexpr std::string_view NEQ_HEADER = "|NEQ||  CHG   ||U/D||   RD   ||   VD   |    1";
 constexpr std::array<std::string_view, 4> OPTION_LINES = {
     "    0     Unit     (0:angstrom  1:atomic)",

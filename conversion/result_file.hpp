@@ -21,18 +21,36 @@
 #include "records/record_channel.hpp"
 
 #include <array>
+#include <string_view>
 
 namespace crd2f01 {
 
+// A coordinate in angstrom: 10 columns with 5 decimals.
+inline constexpr int COORDINATE_WIDTH = 10;
+inline constexpr int COORDINATE_DECIMALS = 5;
+// The table's first columns, where its atom rows start, and the line that
+// follows the last row.
+inline constexpr std::string_view TABLE_HEADER = "| Z ||NEQ||   X    ||   Y    ||   Z    |";
+inline constexpr std::string_view SEPARATOR = "---------------------------------------------";
+
 // An atom row: skip 2, atomic number in 3 columns, skip 1, NEQ in 4, then
-// x, y and z, each 10 columns with 5 decimals.
+// x, y and z, each a coordinate.
 inline constexpr FieldLayout ATOM_ROW_FIELDS{std::array{
     fields::skip(2),
     fields::integer(3),
     fields::skip(1),
     fields::integer(4),
     fields::group(3, 1),
-    fields::fixed_point(10, 5),
+    fields::fixed_point(COORDINATE_WIDTH, COORDINATE_DECIMALS),
+}};
+// The same row read back, by a program that takes the table in.
+inline constexpr FieldLayout ATOM_ROW_READ_FIELDS{std::array{
+    fields::skip(2),
+    fields::integer(3),
+    fields::skip(1),
+    fields::integer(4),
+    fields::group(3, 1),
+    fields::exponent(COORDINATE_WIDTH, COORDINATE_DECIMALS),
 }};
 
 // Writes the whole result file; the first failure ends the writing.

@@ -69,6 +69,9 @@ BlockSource::Block RecordFile::SystemFile::read_block(std::span<char> into)
     if (spool && spool->reading_kept()) {
         return spool->read_kept(into);
     }
+    if (!handle.is_open()) {
+        return {0, SystemError::none}; // bytes in memory: all kept
+    }
     const os::Transfer transfer = os::read(handle, into);
     if (spool && transfer.count > 0) {
         if (const SystemError error = spool->keep(into.first(transfer.count)); error != SystemError::none) {
@@ -204,6 +207,34 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     connections_[connection_count_++] = &file;
     ++file_count_;
     return {&file, finish(Failure{}, resolved)};
+}
+
+RecordChannel::Opened RecordChannel::open_bytes(std::string_view name, std::span<const char> bytes)
+{
+    const std::size_t slot = file_count_;
+    assert(slot < files_.size());
+    RecordFile& file = files_[slot].emplace();
+    file.name_ = Buffer(name.size() + 1);
+    file.record_ = Buffer(RECORD_WITH_TERMINATOR);
+    file.block_ = Buffer(FILE_BUFFER_SIZE);
+    if (!file.name_.ok() || !file.record_.ok() || !file.block_.ok()) {
+        files_[slot].reset();
+        told_.start(name).put("open: no memory for the file's buffers");
+        return {nullptr, Failure{FailureCode::mo02_out_of_memory, {}}};
+    }
+    std::memcpy(file.name_.data(), name.data(), name.size());
+    file.name_.data()[name.size()] = '\0';
+    file.read_only_ = true;
+    Spool& spool = file.system_file_.spool.emplace();
+    if (const SystemError error = spool.keep(bytes); error != SystemError::none) {
+        files_[slot].reset();
+        return {nullptr, system_fault(name, 0, "open", error)};
+    }
+    spool.rewind();
+    file.read_ahead_.set_buffer(file.block_.span());
+    connections_[connection_count_++] = &file;
+    ++file_count_;
+    return {&file, {}};
 }
 
 const RecordFile* RecordChannel::connected_as(const os::FileIdentity& identity) const
@@ -418,6 +449,10 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
 
 void RecordChannel::to_stdout(std::span<const char> bytes)
 {
+    if (capture_ != nullptr) {
+        capture_->console.append(bytes.data(), bytes.size());
+        return;
+    }
     const SystemError error = os::write_stdout(bytes);
     if (error == SystemError::none || console_failed_) {
         return;
@@ -490,7 +525,9 @@ void RecordChannel::report_failure(const Failure& failure)
 void RecordChannel::tell()
 {
     const std::string_view line = told_.line();
-    if (!line.empty()) {
+    if (capture_ != nullptr) {
+        capture_->told.append(line);
+    } else if (!line.empty()) {
         os::write_stderr(line);
     }
     told_.clear();
@@ -499,6 +536,9 @@ void RecordChannel::tell()
 Failure RecordChannel::close_file(RecordFile& file)
 {
     Failure failure = write_out(file);
+    if (!file.system_file_.handle.is_open()) {
+        return failure; // bytes in memory
+    }
     const SystemError error = os::close(file.system_file_.handle);
     file.system_file_.handle = os::FileHandle{};
     if (!failure && error != SystemError::none) {

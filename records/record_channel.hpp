@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace crd2f01 {
@@ -142,6 +143,18 @@ public:
     Opened open_record_file(std::string_view name, Disposition disposition, Access access,
                             Naming naming = Naming::environment);
 
+    // Connects bytes in memory as a file to read, shown as `name`.
+    Opened open_bytes(std::string_view name, std::span<const char> bytes);
+
+    // What a program that converts inside itself gets instead of standard
+    // output and standard error: the console records and failure reports,
+    // and the lines that tell where and why.
+    struct Capture {
+        std::string console;
+        std::string told;
+    };
+    void capture_output(Capture* capture) { capture_ = capture; }
+
     // The next read delivers record 1 again.
     Failure rewind_record_file(RecordFile& file);
 
@@ -214,6 +227,7 @@ private:
     bool console_failed_ = false;
 
     Diagnostic told_;
+    Capture* capture_ = nullptr;
 
     bool stdout_used_ = false;
     bool reported_ = false;

@@ -1,6 +1,7 @@
 #include "records/spool.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace crd2f01 {
@@ -29,15 +30,19 @@ SystemError Spool::to_file()
 
 SystemError Spool::keep(std::span<const char> bytes)
 {
-    if (!file_.is_open() && size_ + bytes.size() > memory_.size()) {
-        if (size_ + bytes.size() > MEMORY_LIMIT && memory_.ok()) {
+    const std::uint64_t needed = size_ + bytes.size();
+    if (!file_.is_open() && needed > memory_.size()) {
+        if (needed > MEMORY_LIMIT && memory_.ok()) {
             if (const SystemError error = to_file(); error != SystemError::none) {
                 return error;
             }
         }
         if (!file_.is_open()) {
+            if (needed > SIZE_MAX / 2) {
+                return SystemError::not_enough_memory; // more than this address space holds
+            }
             // Twice the room, so that keeping n bytes copies fewer than 2n.
-            Buffer larger(std::max<std::size_t>(2 * memory_.size(), size_ + bytes.size()));
+            Buffer larger(std::max(2 * memory_.size(), static_cast<std::size_t>(needed)));
             if (!larger.ok()) {
                 return SystemError::not_enough_memory;
             }
@@ -52,7 +57,7 @@ SystemError Spool::keep(std::span<const char> bytes)
             return error;
         }
     } else {
-        std::memcpy(memory_.data() + size_, bytes.data(), bytes.size());
+        std::memcpy(memory_.data() + static_cast<std::size_t>(size_), bytes.data(), bytes.size());
     }
     size_ += bytes.size();
     position_ = size_;
@@ -67,7 +72,7 @@ BlockSource::Block Spool::read_kept(std::span<char> into)
         position_ += transfer.count;
         return {transfer.count, transfer.error};
     }
-    std::memcpy(into.data(), memory_.data() + position_, count);
+    std::memcpy(into.data(), memory_.data() + static_cast<std::size_t>(position_), count);
     position_ += count;
     return {count, SystemError::none};
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layers depend one way: numbers and platform on nothing of ours,
-# records on those two, conversion on records. An include that reaches a
+# records on those two, conversion on records, interchange (what joins
+# other tools) on conversion. An include that reaches a
 # layer above, or sideways between numbers and platform, fails this test.
 set -u
 root=${1:?usage: layers_test.sh SOURCE_DIR}
@@ -14,8 +15,9 @@ check() { # layer, the layers it must not include
         status=1
     fi
 }
-check numbers 'platform|records|conversion'
-check platform 'numbers|records|conversion'
-check records 'conversion'
+check numbers 'platform|records|conversion|interchange'
+check platform 'numbers|records|conversion|interchange'
+check records 'conversion|interchange'
+check conversion 'interchange'
 [ "$status" -eq 0 ] && echo "the layers include only what lies below them"
 exit "$status"
