@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace crd2f01::interchange {
 namespace {
@@ -56,7 +57,7 @@ BohrText nearest(double bohr)
 {
     BohrText t{std::signbit(bohr), 0, 0};
     if (bohr == 0.0) {
-        return t;
+        return {}; // zero, shown without a sign
     }
     char digits[40];
     std::snprintf(digits, sizeof digits, "%.9e", std::fabs(bohr)); // d.ddddddddde+xx
@@ -111,6 +112,30 @@ std::string neq_field(int neq)
 
 } // namespace
 
+std::string nearest_bohr_field(double bohr)
+{
+    return text_of(nearest(bohr));
+}
+
+std::string atomic_number_record(std::span<const int> numbers)
+{
+    std::string record;
+    for (const int z : numbers) {
+        char field[16];
+        std::snprintf(field, sizeof field, "     %3d  ", z);
+        record += field;
+    }
+    while (!record.empty() && record.back() == ' ') {
+        record.pop_back();
+    }
+    return record;
+}
+
+std::string coordinate_record(const std::array<std::string, 3>& fields, int neq)
+{
+    return fields[0] + fields[1] + fields[2] + neq_field(neq);
+}
+
 std::optional<std::string> bohr_field(double angstrom)
 {
     const std::string wanted = fixed_text(angstrom);
@@ -163,22 +188,18 @@ F05Text write_f05(const Molecule& molecule)
         }
         append_record(out, record, molecule.crlf);
     }
+    std::vector<int> numbers;
+    for (std::size_t k = 0; k < count; ++k) {
+        const int z = molecule.atoms[k].atomic_number;
+        if (z < -99 || z > 999) {
+            return refuse("atom " + std::to_string(k + 1) + ": atomic number " + std::to_string(z) +
+                          " does not fit its 3 columns (-99 to 999)");
+        }
+        numbers.push_back(z);
+    }
     for (std::size_t first = 0; first < count; first += ATOMIC_NUMBERS_PER_RECORD) {
-        std::string record;
-        for (std::size_t k = first; k < count && k < first + ATOMIC_NUMBERS_PER_RECORD; ++k) {
-            const int z = molecule.atoms[k].atomic_number;
-            if (z < -99 || z > 999) {
-                return refuse("atom " + std::to_string(k + 1) + ": atomic number " + std::to_string(z) +
-                              " does not fit its 3 columns (-99 to 999)");
-            }
-            char field[16];
-            std::snprintf(field, sizeof field, "     %3d  ", z);
-            record += field;
-        }
-        while (!record.empty() && record.back() == ' ') {
-            record.pop_back();
-        }
-        append_record(out, record, molecule.crlf);
+        const std::size_t n = std::min<std::size_t>(ATOMIC_NUMBERS_PER_RECORD, count - first);
+        append_record(out, atomic_number_record(std::span(numbers).subspan(first, n)), molecule.crlf);
     }
     append_record(out, " cartesian coordinates (bohr)                                       neq",
                   molecule.crlf);
@@ -197,18 +218,19 @@ F05Text write_f05(const Molecule& molecule)
             return refuse("atom 1: NEQ " + std::to_string(neq) +
                           " does not end in the digit 1, which marks the first coordinate record");
         }
-        std::string record;
-        for (const double angstrom : {atom.x, atom.y, atom.z}) {
-            const std::optional<std::string> field = bohr_field(angstrom);
+        std::array<std::string, 3> fields;
+        const std::array<double, 3> angstrom = {atom.x, atom.y, atom.z};
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const std::optional<std::string> field = bohr_field(angstrom[axis]);
             if (!field) {
                 return refuse(which + ": a coordinate outside -999.99999 to 9999.99999 angstrom");
             }
-            record += *field;
+            fields[axis] = *field;
         }
-        append_record(out, record + neq_field(neq), molecule.crlf);
+        append_record(out, coordinate_record(fields, neq), molecule.crlf);
     }
     const std::string zero = text_of({});
-    append_record(out, zero + zero + zero + neq_field(0), molecule.crlf);
+    append_record(out, coordinate_record({zero, zero, zero}, 0), molecule.crlf);
     return {std::move(out), {}};
 }
 

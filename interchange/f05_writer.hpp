@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,5 +44,14 @@ F05Text write_f05(const Molecule& molecule);
 // The 20 columns of one coordinate in bohr for `angstrom`, or nullopt when
 // the value does not fit the result's columns (-999.99999 to 9999.99999).
 std::optional<std::string> bohr_field(double angstrom);
+
+// The records' pieces, for those who lay out an F05 of their own (tests
+// that need a given bohr value, or a record out of place):
+// the nearest ten-digit text of a value in bohr, in 20 columns;
+std::string nearest_bohr_field(double bohr);
+// an atomic-number record of up to eight numbers (in -99 to 999);
+std::string atomic_number_record(std::span<const int> numbers);
+// a coordinate record of three bohr fields and NEQ.
+std::string coordinate_record(const std::array<std::string, 3>& fields, int neq);
 
 } // namespace crd2f01::interchange

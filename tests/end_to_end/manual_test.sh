@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The manual page renders without a single warning.
+# Every manual page renders without a single warning.
 set -euo pipefail
-warnings=$(groff -man -ww -z "$1" 2>&1)
-if [ -n "$warnings" ]; then
-    echo "$warnings"
-    exit 1
-fi
+for page in "$@"; do
+    warnings=$(groff -man -ww -z "$page" 2>&1)
+    if [ -n "$warnings" ]; then
+        echo "$page: $warnings"
+        exit 1
+    fi
+done

@@ -1,6 +1,10 @@
-// Building F05 source files for tests.
+// Building F05 source files for tests, from the F05 writer's records
+// (a test often needs a given value in bohr, or a record out of place).
 #pragma once
 
+#include "interchange/f05_writer.hpp"
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,23 +16,9 @@ namespace crd2f01::testing {
 // A coordinate in the layout the marker test expects: "0.dddddddddd",
 // the letter D and a signed two-digit exponent, right-justified in 20
 // columns, so that the D stands in the field's 17th column.
-inline std::string coordinate_field(double value)
+inline std::string coordinate_field(double bohr)
 {
-    char text[64];
-    if (value == 0.0) {
-        std::snprintf(text, sizeof text, "%20s", "0.0000000000D+00");
-        return text;
-    }
-    char scientific[32];
-    std::snprintf(scientific, sizeof scientific, "%.9E", value < 0 ? -value : value);
-    // d.dddddddddE+xx -> 0.dddddddddd D (xx + 1)
-    const std::string s = scientific;
-    const std::string digits = s.substr(0, 1) + s.substr(2, 9);
-    const int exponent = std::atoi(s.c_str() + s.find('E') + 1) + 1;
-    std::snprintf(text, sizeof text, "%s0.%sD%c%02d", value < 0 ? "-" : "", digits.c_str(),
-                  exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
-    const std::string field = text;
-    return std::string(field.size() < 20 ? 20 - field.size() : 0, ' ') + field;
+    return interchange::nearest_bohr_field(bohr);
 }
 
 struct TestAtom {
@@ -39,9 +29,8 @@ struct TestAtom {
 
 inline std::string coordinate_record(double x, double y, double z, int neq)
 {
-    char neq_field[16];
-    std::snprintf(neq_field, sizeof neq_field, "%5d", neq);
-    return coordinate_field(x) + coordinate_field(y) + coordinate_field(z) + neq_field;
+    return interchange::coordinate_record({coordinate_field(x), coordinate_field(y), coordinate_field(z)},
+                                          neq);
 }
 
 // Eight atomic numbers per record in columns 6-8, 16-18, ..., 76-78.
@@ -49,13 +38,8 @@ inline std::vector<std::string> atomic_number_records(const std::vector<int>& nu
 {
     std::vector<std::string> records;
     for (std::size_t i = 0; i < numbers.size() || records.empty(); i += 8) {
-        std::string record;
-        for (std::size_t j = i; j < i + 8 && j < numbers.size(); ++j) {
-            char field[16];
-            std::snprintf(field, sizeof field, "     %3d  ", numbers[j]);
-            record += field;
-        }
-        records.push_back(record);
+        const std::size_t n = std::min<std::size_t>(8, numbers.size() - i);
+        records.push_back(interchange::atomic_number_record(std::span(numbers).subspan(i, n)));
     }
     return records;
 }

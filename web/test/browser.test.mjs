@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
@@ -85,37 +85,24 @@ test("every example's download is its committed F01.F05, byte for byte", async (
 
 test("a bad file shows its messages instead of a table, and no older table stays", async () => {
     await convert("water.F05", readFileSync(join(examples, "water", "F05")));
-    const bad = readFileSync(join(examples, "water", "F05"), "latin1").replace("0.1442312678D+01", "0.14423I2678D+01");
+    const bad = readFileSync(join(examples, "water", "F05"), "latin1").replace("0.1442312738D+01", "0.14423I2738D+01");
     const shown = await convert("bad.F05", Buffer.from(bad, "latin1"));
     assert.equal(shown.result, null);
     assert.equal(shown.href, null);
     assert.match(shown.messages, /^\*\*\* Read Error \*\*\*\n\*\*\* Data Not Found \*\*\*\n/);
-    assert.match(shown.messages, /crd2f01: F05:8: columns 21-40: "0\.14423I2678D\+01" is not a number/);
+    assert.match(shown.messages, /crd2f01: F05:8: columns 21-40: "0\.14423I2738D\+01" is not a number/);
     assert.match(shown.status, /Exit status 1/);
     assert.equal(await tab.$eval("#viewer", (v) => v.children.length), 0);
 });
 
 test("the molecule is drawn, and 999 atoms convert as the native program converts them", async () => {
-    const lines = [" cluster", " 999 atoms", " ", " "];
-    const numbers = Array.from({ length: 999 }, (_, k) => 1 + (k % 54));
-    for (let i = 0; i < numbers.length; i += 8) {
-        lines.push(numbers.slice(i, i + 8).map((z) => `     ${String(z).padStart(3)}  `).join(""));
-    }
-    lines.push(" coordinates");
-    const field = (v) => {
-        if (v === 0) {
-            return "0.0000000000D+00".padStart(20);
-        }
-        const [mantissa, exponent] = Math.abs(v).toExponential(9).split("e");
-        const e = Number(exponent) + 1;
-        const text = `${v < 0 ? "-" : ""}0.${mantissa.replace(".", "")}D${e < 0 ? "-" : "+"}${String(Math.abs(e)).padStart(2, "0")}`;
-        return text.padStart(20);
-    };
+    // An XYZ of 999 atoms, made an F05 by the project's own writer.
+    const xyz = ["999", " cluster"];
     for (let k = 0; k < 999; ++k) {
-        lines.push(field(Math.cos(k) * 9.5) + field(Math.sin(k * 1.3) * 9.5) + field((k % 97) * 0.21 - 10) + String(k + 1).padStart(5));
+        const at = (v) => v.toFixed(6);
+        xyz.push(`${1 + (k % 54)} ${at(Math.cos(k) * 5)} ${at(Math.sin(k * 1.3) * 5)} ${at((k % 97) * 0.11 - 5.3)}`);
     }
-    lines.push(field(0) + field(0) + field(0) + "    0");
-    const source = Buffer.from(lines.join("\n") + "\n", "latin1");
+    const source = execFileSync(join(dirname(native), "..", "interchange", "xyz2f05"), { input: xyz.join("\n") + "\n" });
     const directory = mkdtempSync(join(scratch, "native-"));
     writeFileSync(join(directory, "F05"), source);
     execFileSync(native, { cwd: directory });
