@@ -21,6 +21,15 @@ bool as_written(double angstrom, double& value)
     return read.error == FieldError::none;
 }
 
+// The conversion's messages and lines, kept for the error it ends with.
+class Captured final : public RecordChannel::OutputSink {
+public:
+    void console(std::span<const char> bytes) override { console_text.append(bytes.data(), bytes.size()); }
+    void told(std::string_view line) override { told_text.append(line); }
+    std::string console_text;
+    std::string told_text;
+};
+
 std::string_view without_cr(std::string_view line)
 {
     return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
@@ -32,7 +41,7 @@ Structure read_f05(std::string_view name, std::string_view bytes)
 {
     Structure structure;
     RecordChannel channel;
-    RecordChannel::Capture captured;
+    Captured captured;
     channel.capture_output(&captured);
     const auto table = std::make_unique<AtomTable>();
     const RecordChannel::Opened source = channel.open_bytes(name, {bytes.data(), bytes.size()});
@@ -42,8 +51,8 @@ Structure read_f05(std::string_view name, std::string_view bytes)
         channel.report_failure(read.failure);
     }
     channel.end_run();
-    if (!read.complete || read.failure || table->atom_count == 0 || !captured.console.empty()) {
-        structure.error = "not an F05 that converts: " + captured.console + captured.told;
+    if (!read.complete || read.failure || table->atom_count == 0 || !captured.console_text.empty()) {
+        structure.error = "not an F05 that converts: " + captured.console_text + captured.told_text;
         if (read.complete && table->atom_count == 0) {
             structure.error += "(no atoms)";
         }

@@ -450,7 +450,7 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
 void RecordChannel::to_stdout(std::span<const char> bytes)
 {
     if (capture_ != nullptr) {
-        capture_->console.append(bytes.data(), bytes.size());
+        capture_->console(bytes);
         return;
     }
     const SystemError error = os::write_stdout(bytes);
@@ -526,7 +526,7 @@ void RecordChannel::tell()
 {
     const std::string_view line = told_.line();
     if (capture_ != nullptr) {
-        capture_->told.append(line);
+        capture_->told(line);
     } else if (!line.empty()) {
         os::write_stderr(line);
     }

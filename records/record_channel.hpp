@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace crd2f01 {
@@ -149,11 +148,15 @@ public:
     // What a program that converts inside itself gets instead of standard
     // output and standard error: the console records and failure reports,
     // and the lines that tell where and why.
-    struct Capture {
-        std::string console;
-        std::string told;
+    class OutputSink {
+    public:
+        virtual void console(std::span<const char> bytes) = 0;
+        virtual void told(std::string_view line) = 0;
+
+    protected:
+        ~OutputSink() = default;
     };
-    void capture_output(Capture* capture) { capture_ = capture; }
+    void capture_output(OutputSink* sink) { capture_ = sink; }
 
     // The next read delivers record 1 again.
     Failure rewind_record_file(RecordFile& file);
@@ -227,7 +230,7 @@ private:
     bool console_failed_ = false;
 
     Diagnostic told_;
-    Capture* capture_ = nullptr;
+    OutputSink* capture_ = nullptr;
 
     bool stdout_used_ = false;
     bool reported_ = false;
