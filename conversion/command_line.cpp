@@ -61,8 +61,7 @@ CommandLine read_command_line(std::span<const char* const> arguments)
 
 int answer(Request request)
 {
-    const std::string_view text =
-        request == Request::version ? std::string_view("crd2f01 " CRD2F01_VERSION "\n") : USAGE;
+    const std::string_view text = request == Request::version ? VERSION_TEXT : USAGE;
     const SystemError error = os::write_stdout(text);
     if (error == SystemError::none) {
         return 0;

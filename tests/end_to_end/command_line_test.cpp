@@ -20,7 +20,7 @@ namespace {
 const std::string SOURCE = f05({{6, 1.0, -2.5, 10.0}});
 const std::string RESULT = result_file({"    6    1   0.52918  -1.32294   5.29177"});
 const std::string BENZENE_LIKE = f05({{6, 2.0, 0.0, 0.0}, {1, 4.0, 0.0, 0.0}});
-const std::string VERSION = "crd2f01 " CRD2F01_VERSION "\n";
+const std::string VERSION(VERSION_TEXT);
 const std::string TRY = "Try 'crd2f01 --help'.\n";
 
 TEST(CommandLine, EachLineGivesItsStreamsStatusAndFiles)
