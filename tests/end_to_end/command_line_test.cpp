@@ -159,8 +159,12 @@ TEST(CommandLine, SourcesThatCannotBeRewoundConvertAsAFileDoes)
             // The input comes in two parts, so that the program also waits in between.
             const std::size_t half = source.find('\n', source.size() / 2) + 1;
             ASSERT_EQ(::write(writer, source.data(), half), static_cast<ssize_t>(half)) << what;
-            ASSERT_TRUE(wait_until([&] { return waits_for_input(program); }))
-                << what << ": never waited for input; in " << program.waiting_in();
+            // Waiting for input once the result is open: the run's own read,
+            // never an emulator's or a child's before its start.
+            ASSERT_TRUE(wait_until([&] {
+                return descriptor_of(program.pid(), dir / "F01.F05") >= 0 && waits_for_input(program);
+            })) << what
+                << ": never waited for input; in " << program.waiting_in();
             if (interrupted) {
                 ::kill(program.pid(), SIGINT);
                 const ProgramRun run = program.wait();
