@@ -192,6 +192,37 @@ TEST(CommandLine, SourcesThatCannotBeRewoundConvertAsAFileDoes)
     }
 }
 
+// More than the spool keeps in memory: the rest goes to a temporary file,
+// and the result is the file's.
+TEST(CommandLine, ALargeSourceFromAPipeConvertsAsAFileDoes)
+{
+    if (on_windows() || on_wasi()) {
+        GTEST_SKIP() << "standard input is a pipe in this test";
+    }
+    std::vector<std::string> lines = f05_lines({{6, 1.0, -2.5, 10.0}, {8, 0.5, 0.25, -3.0}});
+    lines.insert(lines.begin() + 6, 200'000, " a record of thirty bytes before the marker");
+    const std::string source = join_lines(lines);
+    ASSERT_GT(source.size(), std::size_t{5} << 20);
+    ScratchDirectory reference;
+    reference.write("F05", source);
+    ASSERT_EQ(run_program(reference.path()).exit_code, 0);
+
+    ScratchDirectory dir;
+    RunOptions options;
+    options.stdin_kind = Stdin::pipe;
+    options.arguments = {"-"};
+    StartedProgram program(dir.path(), options);
+    for (std::size_t at = 0; at < source.size();) {
+        const ssize_t n = ::write(program.input(), source.data() + at, source.size() - at);
+        ASSERT_GT(n, 0);
+        at += static_cast<std::size_t>(n);
+    }
+    program.close_input();
+    const ProgramRun run = program.wait();
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(dir.read("F01.F05"), reference.read("F01.F05"));
+}
+
 TEST(CommandLine, ARecordOfStandardInputIsNamedInTheDiagnostic)
 {
     if (on_windows() || on_wasi()) {
