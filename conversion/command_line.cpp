@@ -15,12 +15,12 @@ CommandLine only(Request request)
 
 CommandLine usage_error(std::string_view what, std::string_view argument = {})
 {
-    Diagnostic told;
-    told.start().put(what);
+    Diagnostic line;
+    line.start().put(what);
     if (!argument.empty()) {
-        told.put(" '").name(argument).put("'");
+        line.put(" '").name(argument).put("'");
     }
-    os::write_stderr(told.line());
+    os::write_stderr(line.line());
     os::write_stderr(std::string_view("Try 'crd2f01 --help'.\n"));
     return only(Request::usage_error);
 }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int HEADER_RECORDS = 4;
 
-Failure say(RecordChannel& channel, std::string_view message)
+Failure print(RecordChannel& channel, std::string_view message)
 {
     return channel.write_console(message);
 }
@@ -17,23 +17,24 @@ Failure say(RecordChannel& channel, std::string_view message)
 // A message of the conversion, then on standard error the line that tells
 // where and why (the record layer begins it with a failed read's place and
 // cause; the conversion may add to it or write its own).
-Failure say_and_tell(RecordChannel& channel, std::string_view message)
+Failure print_and_diagnose(RecordChannel& channel, std::string_view message)
 {
-    const Failure failure = say(channel, message);
+    const Failure failure = print(channel, message);
     if (!failure) {
-        channel.tell();
+        channel.write_diagnostic();
     }
     return failure;
 }
 
-Failure say_read_error(RecordChannel& channel)
+Failure print_read_error(RecordChannel& channel)
 {
-    const Failure failure = say(channel, READ_ERROR_MESSAGE);
-    return failure ? failure : say_and_tell(channel, DATA_NOT_FOUND_MESSAGE);
+    const Failure failure = print(channel, READ_ERROR_MESSAGE);
+    return failure ? failure : print_and_diagnose(channel, DATA_NOT_FOUND_MESSAGE);
 }
 
 // Ends the record layer's "end of file" line with what the run expected.
-void expected(RecordChannel& channel, std::string_view what, std::int64_t number, std::string_view more = {})
+void add_what_was_expected(RecordChannel& channel, std::string_view what, std::int64_t number,
+                           std::string_view more = {})
 {
     channel.diagnostic().put(" where ").put(what).put(" ").put(number).put(more).put(" was expected");
 }
@@ -79,13 +80,13 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
             return outcome;
         }
         if (read.status > 0) {
-            outcome.failure = say_read_error(channel);
+            outcome.failure = print_read_error(channel);
             return outcome;
         }
         if (read.status < 0) {
-            expected(channel, "coordinate record", k + 1, " of the block");
+            add_what_was_expected(channel, "coordinate record", k + 1, " of the block");
             channel.diagnostic().put(" (a record whose NEQ, columns 61-65, is 0 ends the block)");
-            outcome.failure = say_and_tell(channel, DATA_NOT_FOUND_MESSAGE);
+            outcome.failure = print_and_diagnose(channel, DATA_NOT_FOUND_MESSAGE);
             return outcome;
         }
         ++outcome.records_read;
@@ -103,7 +104,7 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
         .put(" of the block does not end it (its NEQ, columns 61-65, is not 0), and at most ")
         .put(std::int64_t{MAX_ATOM_RECORDS - 1})
         .put(" atoms fit");
-    outcome.failure = say_and_tell(channel, TOO_MANY_ATOMS_MESSAGE);
+    outcome.failure = print_and_diagnose(channel, TOO_MANY_ATOMS_MESSAGE);
     return outcome;
 }
 
@@ -121,7 +122,7 @@ Failure read_atomic_numbers(RecordChannel& channel, RecordFile& source, AtomTabl
         const ReadResult read =
             channel.read_record<ATOMIC_NUMBER_LIST>(source, targets, ReadFailures::reported);
         if (read.status == READ_END_OF_FILE) {
-            expected(channel, "atomic-number record", j + 1);
+            add_what_was_expected(channel, "atomic-number record", j + 1);
         }
         if (read.failure) {
             return read.failure;
@@ -158,7 +159,7 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
             continue;
         }
         if (read.status > 0) {
-            failure = say_read_error(channel);
+            failure = print_read_error(channel);
             break;
         }
         channel.diagnostic()
@@ -166,7 +167,7 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
             .put("no marker record among the ")
             .counted(count, "record")
             .put(" searched (a marker record has D in columns 17, 37 and 57 and 1 in column 65)");
-        failure = say_and_tell(channel, DATA_NOT_FOUND_MESSAGE);
+        failure = print_and_diagnose(channel, DATA_NOT_FOUND_MESSAGE);
         break;
     }
     --count;
@@ -180,12 +181,12 @@ Failure convert(RecordChannel& channel, const CommandLine& files, AtomTable& tab
     const Naming source_naming = !files.source_given   ? Naming::environment
                                  : files.source == "-" ? Naming::standard_input
                                                        : Naming::as_given;
-    const RecordChannel::Opened source = channel.open_record_file(
+    const RecordChannel::Connection source = channel.open_record_file(
         files.source_given ? files.source : SOURCE_FILE_NAME, Disposition::old, Access::read, source_naming);
     if (source.failure) {
         return source.failure;
     }
-    const RecordChannel::Opened result =
+    const RecordChannel::Connection result =
         channel.open_record_file(files.result_given ? files.result : RESULT_FILE_NAME, Disposition::unknown,
                                  Access::write, files.result_given ? Naming::as_given : Naming::environment);
     if (result.failure) {
@@ -236,7 +237,7 @@ SourceRead read_source(RecordChannel& channel, RecordFile& source, AtomTable& ta
         const ReadResult read =
             channel.read_record<HEADER_LIST>(source, header_target, ReadFailures::reported);
         if (read.status == READ_END_OF_FILE) {
-            expected(channel, "header record", i + 1);
+            add_what_was_expected(channel, "header record", i + 1);
         }
         if (read.failure) {
             return {read.failure, false};

@@ -25,9 +25,9 @@ bool as_written(double angstrom, double& value)
 class Captured final : public RecordChannel::OutputSink {
 public:
     void console(std::span<const char> bytes) override { console_text.append(bytes.data(), bytes.size()); }
-    void told(std::string_view line) override { told_text.append(line); }
+    void diagnostic(std::string_view line) override { diagnostic_text.append(line); }
     std::string console_text;
-    std::string told_text;
+    std::string diagnostic_text;
 };
 
 std::string_view without_cr(std::string_view line)
@@ -44,7 +44,7 @@ Structure read_f05(std::string_view name, std::string_view bytes)
     Captured captured;
     channel.capture_output(&captured);
     const auto table = std::make_unique<AtomTable>();
-    const RecordChannel::Opened source = channel.open_bytes(name, {bytes.data(), bytes.size()});
+    const RecordChannel::Connection source = channel.open_bytes(name, {bytes.data(), bytes.size()});
     const SourceRead read =
         source.failure ? SourceRead{source.failure, false} : read_source(channel, *source.file, *table);
     if (read.failure) {
@@ -52,7 +52,7 @@ Structure read_f05(std::string_view name, std::string_view bytes)
     }
     channel.end_run();
     if (!read.complete || read.failure || table->atom_count == 0 || !captured.console_text.empty()) {
-        structure.error = "not an F05 that converts: " + captured.console_text + captured.told_text;
+        structure.error = "not an F05 that converts: " + captured.console_text + captured.diagnostic_text;
         if (read.complete && table->atom_count == 0) {
             structure.error += "(no atoms)";
         }

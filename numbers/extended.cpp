@@ -44,7 +44,7 @@ double Extended::to_double_beyond_normal() const
     u128 kept = sig >> shift;
     const u128 rest = sig & ((u128{1} << shift) - 1);
     const u128 half = u128{1} << (shift - 1);
-    if (Extended::rounds_up(kept, rest, half, false)) {
+    if (Extended::rounds_up(kept, rest, half)) {
         ++kept;
     }
     if (exponent_ < -1022) {

@@ -50,7 +50,7 @@ public:
         // The exact product has 127 or 128 bits; its last bit weighs
         // 2^(ea - 63 + eb - 63).
         const u128 product = u128{a.significand_} * b.significand_;
-        return round_to_significand(negative, product, a.exponent_ + b.exponent_ - 126, false);
+        return round_to_significand(negative, product, a.exponent_ + b.exponent_ - 126);
     }
     friend Extended operator/(Extended a, Extended b)
     {
@@ -135,18 +135,14 @@ private:
     {
     }
 
-    // Rounds m x 2^lsb_exponent to 64 bits. `sticky` says that non-zero
-    // bits were already discarded below m's last bit; it needs m to carry at
-    // least one bit beyond the 64 kept, so that the rounding bit is in m.
-    static constexpr Extended round_to_significand(bool negative, u128 m, std::int32_t lsb_exponent,
-                                                   bool sticky)
+    // Rounds the exact m x 2^lsb_exponent to 64 bits.
+    static constexpr Extended round_to_significand(bool negative, u128 m, std::int32_t lsb_exponent)
     {
         const int bits = bit_length(m);
         if (bits == 0) {
             return Extended{};
         }
         if (bits <= 64) {
-            assert(!sticky);
             return Extended{negative, static_cast<std::uint64_t>(m) << (64 - bits), lsb_exponent + bits - 1};
         }
         const int shift = bits - 64;
@@ -154,7 +150,7 @@ private:
         const u128 rest = m & ((u128{1} << shift) - 1);
         const u128 half = u128{1} << (shift - 1);
         std::int32_t exponent = lsb_exponent + bits - 1;
-        if (rounds_up(kept, rest, half, sticky)) {
+        if (rounds_up(kept, rest, half)) {
             ++kept;
             if (kept >> 64 != 0) {
                 kept >>= 1;
@@ -165,14 +161,10 @@ private:
     }
 
     // Round to nearest, ties to even: `rest` is what is dropped below
-    // `kept`, `half` half a unit of kept's last place, and `sticky` adds
-    // non-zero bits below `rest`.
-    static constexpr bool rounds_up(u128 kept, u128 rest, u128 half, bool sticky)
+    // `kept`, `half` half a unit of kept's last place.
+    static constexpr bool rounds_up(u128 kept, u128 rest, u128 half)
     {
-        if (rest != half) {
-            return rest > half;
-        }
-        return sticky || (kept & 1) != 0;
+        return rest != half ? rest > half : (kept & 1) != 0;
     }
 
     // In this order the value is 16 bytes and travels in two registers.

@@ -269,7 +269,8 @@ inline double divide_by_exact_power(std::uint64_t n, std::int64_t power, bool ne
                 FieldError::none};
     }
     // Trailing zeros change nothing within 10^-27..10^27, where every power
-    // of ten is exact (see decimal_of); beyond, they go as digits() drops them.
+    // of ten is exact (TABULATED_POWERS_OF_TEN); beyond, they go as digits()
+    // drops them.
     return exponent_field::scale_and_round(exponent_field::strip_trailing_zeros(aligned.n, aligned.power),
                                            aligned.negative, aligned.letter_q);
 }

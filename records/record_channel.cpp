@@ -83,8 +83,8 @@ BlockSource::Block RecordFile::SystemFile::read_block(std::span<char> into)
 
 // ---- opening ---------------------------------------------------------------
 
-RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Disposition disposition,
-                                                      Access access, Naming naming)
+RecordChannel::Connection RecordChannel::open_record_file(std::string_view name, Disposition disposition,
+                                                          Access access, Naming naming)
 {
     const std::string_view trimmed = naming == Naming::environment ? trim_blanks(name) : name;
     // A variable of the environment named like the file gives the name to
@@ -101,7 +101,7 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     // Every refusal closes the file again, if it was opened, and tells why.
     const auto refuse = [&](Failure failure) {
         files_[slot].reset();
-        return Opened{nullptr, finish(failure, resolved)};
+        return Connection{nullptr, end_operation(failure, resolved)};
     };
     const auto refuse_system = [&](std::string_view operation, SystemError error) {
         const Failure failure = system_fault(resolved, 0, operation, error);
@@ -112,7 +112,7 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     file.name_ = Buffer(resolved.size() + 1);
     file.record_ = Buffer(RECORD_WITH_TERMINATOR);
     if (!file.name_.ok() || !file.record_.ok()) {
-        told_.start(resolved).put("open: no memory for the file's name and record buffer");
+        diagnostic_.start(resolved).put("open: no memory for the file's name and record buffer");
         return refuse(Failure{FailureCode::mo02_out_of_memory, {}});
     }
     std::memcpy(file.name_.data(), resolved.data(), resolved.size());
@@ -125,17 +125,17 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
     }
     if (disposition == Disposition::old && !found.exists) {
         if (variable.found()) {
-            told_.start(resolved)
+            diagnostic_.start(resolved)
                 .put("no such file (the environment variable ")
                 .name(variable.name())
                 .put(" names it)");
         } else if (naming == Naming::environment) {
-            told_.start(resolved)
+            diagnostic_.start(resolved)
                 .put("no such file in the current directory; the environment variable ")
                 .name(trimmed)
                 .put(" names another file to read");
         } else {
-            told_.start(resolved).put("no such file");
+            diagnostic_.start(resolved).put("no such file");
         }
         return refuse(Failure{FailureCode::io21_invalid_status, {}});
     }
@@ -199,17 +199,17 @@ RecordChannel::Opened RecordChannel::open_record_file(std::string_view name, Dis
         file.block_ = Buffer(SMALL_FILE_BUFFER_SIZE);
     }
     if (!file.block_.ok()) {
-        told_.start(resolved).put("open: no memory for the file's buffer");
+        diagnostic_.start(resolved).put("open: no memory for the file's buffer");
         return refuse(Failure{FailureCode::io09_system_file_error, OUT_OF_MEMORY_TEXT});
     }
     file.read_ahead_.set_buffer(file.block_.span());
 
     connections_[connection_count_++] = &file;
     ++file_count_;
-    return {&file, finish(Failure{}, resolved)};
+    return {&file, end_operation(Failure{}, resolved)};
 }
 
-RecordChannel::Opened RecordChannel::open_bytes(std::string_view name, std::span<const char> bytes)
+RecordChannel::Connection RecordChannel::open_bytes(std::string_view name, std::span<const char> bytes)
 {
     const std::size_t slot = file_count_;
     assert(slot < files_.size());
@@ -219,7 +219,7 @@ RecordChannel::Opened RecordChannel::open_bytes(std::string_view name, std::span
     file.block_ = Buffer(FILE_BUFFER_SIZE);
     if (!file.name_.ok() || !file.record_.ok() || !file.block_.ok()) {
         files_[slot].reset();
-        told_.start(name).put("open: no memory for the file's buffers");
+        diagnostic_.start(name).put("open: no memory for the file's buffers");
         return {nullptr, Failure{FailureCode::mo02_out_of_memory, {}}};
     }
     std::memcpy(file.name_.data(), name.data(), name.size());
@@ -250,11 +250,11 @@ const RecordFile* RecordChannel::connected_as(const os::FileIdentity& identity) 
 // Ends a record operation on `file` at `record`: a keyboard interrupt that
 // has arrived, while it ran or before, ends the run, unless the operation
 // failed for another cause.
-Failure RecordChannel::finish(Failure failure, std::string_view file, std::int32_t record)
+Failure RecordChannel::end_operation(Failure failure, std::string_view file, std::int32_t record)
 {
     if (!failure && os::interrupt_arrived()) {
         failure = Failure{FailureCode::ko05_keyboard_interrupt, {}};
-        told_.start(file, record).put("interrupted from the keyboard");
+        diagnostic_.start(file, record).put("interrupted from the keyboard");
     }
     return failure;
 }
@@ -264,9 +264,9 @@ Failure RecordChannel::system_fault(std::string_view file, std::int32_t record, 
 {
     const Failure failure = system_failure(error);
     if (failure.code == FailureCode::ko05_keyboard_interrupt) {
-        told_.start(file, record).put("interrupted from the keyboard");
+        diagnostic_.start(file, record).put("interrupted from the keyboard");
     } else {
-        told_.start(file, record).put(operation).put(": ").put(system_error_text(error));
+        diagnostic_.start(file, record).put(operation).put(": ").put(system_error_text(error));
     }
     return failure;
 }
@@ -276,25 +276,25 @@ Failure RecordChannel::system_fault(std::string_view file, std::int32_t record, 
 Failure RecordChannel::rewind_record_file(RecordFile& file)
 {
     if (file.next_record_ == 1) {
-        return finish(Failure{}, file.name());
+        return end_operation(Failure{}, file.name());
     }
     file.next_record_ = 1;
     file.end_of_file_ = false;
     file.read_ahead_.reset();
     if (file.system_file_.spool) {
         file.system_file_.spool->rewind();
-        return finish(Failure{}, file.name());
+        return end_operation(Failure{}, file.name());
     }
     const SystemError error = os::seek_to_start(file.system_file_.handle);
-    return finish(error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error),
-                  file.name());
+    return end_operation(
+        error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error), file.name());
 }
 
 ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
                                     std::span<const ReadTarget> targets, FieldsReader reader)
 {
     const auto end_of_file = [&] {
-        told_.start(file.name(), file.next_record_ - 1).put("end of file");
+        diagnostic_.start(file.name(), file.next_record_ - 1).put("end of file");
         return ReadResult{READ_END_OF_FILE, Failure{FailureCode::io09_system_file_error, END_OF_FILE_TEXT}};
     };
     // The end-of-file check: once the end is known, the attempt that
@@ -302,7 +302,7 @@ ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
     // past it is IO-16.
     if (file.end_of_file_position_ != 0 && file.end_of_file_position_ <= file.next_record_) {
         if (file.end_of_file_position_ < file.next_record_) {
-            told_.start(file.name(), file.next_record_).put("read past the end of the file");
+            diagnostic_.start(file.name(), file.next_record_).put("read past the end of the file");
             return {failure_number(FailureCode::io16_past_end_of_file),
                     Failure{FailureCode::io16_past_end_of_file, {}}};
         }
@@ -337,7 +337,7 @@ ReadResult RecordChannel::read_record(RecordFile& file, const FieldLayout& layou
     if (failures == ReadFailures::returned) {
         result.failure = Failure{};
     }
-    result.failure = finish(result.failure, file.name(), file.next_record_ - 1);
+    result.failure = end_operation(result.failure, file.name(), file.next_record_ - 1);
     return result;
 }
 
@@ -345,17 +345,18 @@ void RecordChannel::tell_field(const RecordFile& file, std::string_view record, 
                                std::span<const ReadTarget> targets, FailureCode code)
 {
     const FieldPlace place = failing_field(record, layout, targets);
-    told_.start(file.name(), file.next_record_ - 1).columns(place.column + 1, place.column + place.width);
+    diagnostic_.start(file.name(), file.next_record_ - 1)
+        .columns(place.column + 1, place.column + place.width);
     if (code == FailureCode::io27_past_end_of_record) {
-        told_.put(": the field ends past column ").put(std::int64_t{RECORD_LENGTH});
+        diagnostic_.put(": the field ends past column ").put(std::int64_t{RECORD_LENGTH});
         return;
     }
     field_reading::Scratch scratch;
     const std::string_view text = field_reading::field_at(record, place.column, place.width, scratch);
-    told_.put(": ").quoted(trim_blanks(text));
-    told_.put(code == FailureCode::io38_range_exceeded     ? " is too large or too small for a double"
-              : code == FailureCode::io37_integer_overflow ? " does not fit a 32-bit integer"
-                                                           : " is not a number");
+    diagnostic_.put(": ").quoted(trim_blanks(text));
+    diagnostic_.put(code == FailureCode::io38_range_exceeded     ? " is too large or too small for a double"
+                    : code == FailureCode::io37_integer_overflow ? " does not fit a 32-bit integer"
+                                                                 : " is not a number");
 }
 
 // ---- writing ---------------------------------------------------------------
@@ -382,7 +383,8 @@ Failure RecordChannel::write_out(RecordFile& file)
         if (os::interrupt_arrived()) {
             return system_fault(file.name(), missing, "write", SystemError::interrupted);
         }
-        told_.start(file.name(), missing).put("write: the system took only part of a block (disk full)");
+        diagnostic_.start(file.name(), missing)
+            .put("write: the system took only part of a block (disk full)");
         return Failure{FailureCode::io09_system_file_error, DISK_FULL_TEXT};
     }
     return {};
@@ -394,14 +396,14 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
     ++file.records_written_;
     if (file.read_only_) {
         if (file.same_as_ != nullptr) {
-            told_.start(file.name())
+            diagnostic_.start(file.name())
                 .put("the file is the one read as ")
                 .name(file.same_as_->name())
                 .put(": nothing is written to it, and it stays as it was");
         } else {
-            told_.start(file.name()).put("the file is read-only, and stays as it was");
+            diagnostic_.start(file.name()).put("the file is read-only, and stays as it was");
         }
-        return finish(Failure{FailureCode::io30_inconsistent_attributes, {}});
+        return end_operation(Failure{FailureCode::io30_inconsistent_attributes, {}});
     }
     // The record is built where it goes: in the write-behind buffer when a
     // whole record fits there, else in the record buffer, then appended.
@@ -410,8 +412,8 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
     const std::span<char> out = in_place ? file.block_.span().subspan(file.pending_) : file.record_.span();
     const BuiltRecord built = builder(layout, values, out);
     if (built.failure != FailureCode::none) {
-        told_.start(file.name(), file.records_written_).put("the record would end past column 1024");
-        return finish(Failure{built.failure, {}});
+        diagnostic_.start(file.name(), file.records_written_).put("the record would end past column 1024");
+        return end_operation(Failure{built.failure, {}});
     }
     const bool first = file.cut_on_next_write_;
     if (first) {
@@ -444,7 +446,7 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
     }
     // The first record goes out at once; the rest wait for a full buffer.
     const bool full = file.pending_ == file.block_.size();
-    return finish(first || full ? write_out(file) : Failure{}, file.name(), file.records_written_);
+    return end_operation(first || full ? write_out(file) : Failure{}, file.name(), file.records_written_);
 }
 
 void RecordChannel::to_stdout(std::span<const char> bytes)
@@ -485,8 +487,8 @@ Failure RecordChannel::write_console(std::span<const char> record)
         if (!console_terminal_) {
             console_buffer_ = Buffer(CONSOLE_BUFFER_SIZE);
             if (!console_buffer_.ok()) {
-                told_.start(STANDARD_OUTPUT).put("no memory for the console's buffer");
-                return finish(Failure{FailureCode::mo02_out_of_memory, {}});
+                diagnostic_.start(STANDARD_OUTPUT).put("no memory for the console's buffer");
+                return end_operation(Failure{FailureCode::mo02_out_of_memory, {}});
             }
         }
         console_created_ = true;
@@ -495,13 +497,13 @@ Failure RecordChannel::write_console(std::span<const char> record)
     stdout_used_ = true;
     if (console_terminal_) {
         to_stdout(record);
-        return finish(Failure{}, STANDARD_OUTPUT);
+        return end_operation(Failure{}, STANDARD_OUTPUT);
     }
     append_buffered(console_buffer_, console_pending_, record, [&] {
         write_out_console();
         return Failure{};
     });
-    return finish(Failure{}, STANDARD_OUTPUT);
+    return end_operation(Failure{}, STANDARD_OUTPUT);
 }
 
 // ---- the end of the run ----------------------------------------------------
@@ -519,18 +521,18 @@ void RecordChannel::report_failure(const Failure& failure)
     std::array<char, MAX_REPORT_LENGTH> line{};
     const std::size_t length = compose_report(failure, line);
     to_stdout({line.data(), length});
-    tell();
+    write_diagnostic();
 }
 
-void RecordChannel::tell()
+void RecordChannel::write_diagnostic()
 {
-    const std::string_view line = told_.line();
+    const std::string_view line = diagnostic_.line();
     if (capture_ != nullptr) {
-        capture_->told(line);
+        capture_->diagnostic(line);
     } else if (!line.empty()) {
         os::write_stderr(line);
     }
-    told_.clear();
+    diagnostic_.clear();
 }
 
 Failure RecordChannel::close_file(RecordFile& file)
@@ -566,7 +568,7 @@ RunEnd RecordChannel::end_run()
     // A keyboard interrupt is never lost: one that came after the last
     // record operation is reported here, once everything is closed.
     if (!first_failure) {
-        first_failure = finish(Failure{});
+        first_failure = end_operation(Failure{});
     }
     if (first_failure) {
         report_failure(first_failure);

@@ -132,18 +132,18 @@ public:
     RecordChannel& operator=(const RecordChannel&) = delete;
     ~RecordChannel() = default; // files still open are closed by their own destructors
 
-    struct Opened {
+    struct Connection {
         RecordFile* file = nullptr;
         Failure failure;
     };
     // Resolves the name (for Naming::environment: blanks trimmed, then an
     // environment variable of that name, in any letter case, replaces it)
     // and connects the file.
-    Opened open_record_file(std::string_view name, Disposition disposition, Access access,
-                            Naming naming = Naming::environment);
+    Connection open_record_file(std::string_view name, Disposition disposition, Access access,
+                                Naming naming = Naming::environment);
 
     // Connects bytes in memory as a file to read, shown as `name`.
-    Opened open_bytes(std::string_view name, std::span<const char> bytes);
+    Connection open_bytes(std::string_view name, std::span<const char> bytes);
 
     // What a program that converts inside itself gets instead of standard
     // output and standard error: the console records and failure reports,
@@ -151,7 +151,7 @@ public:
     class OutputSink {
     public:
         virtual void console(std::span<const char> bytes) = 0;
-        virtual void told(std::string_view line) = 0;
+        virtual void diagnostic(std::string_view line) = 0;
 
     protected:
         ~OutputSink() = default;
@@ -192,16 +192,16 @@ public:
 
     // Where and why the last failed operation failed, as a line for standard
     // error; a caller may add to it, or start a line of its own.
-    Diagnostic& diagnostic() { return told_; }
+    Diagnostic& diagnostic() { return diagnostic_; }
     // Writes that line to standard error, if there is one.
-    void tell();
+    void write_diagnostic();
 
     // Writes out every buffer and closes the files, most recently connected
     // first; a failure there is reported unless a report was made already.
     RunEnd end_run();
 
 private:
-    Failure finish(Failure failure, std::string_view file = {}, std::int32_t record = 0);
+    Failure end_operation(Failure failure, std::string_view file = {}, std::int32_t record = 0);
     Failure system_fault(std::string_view file, std::int32_t record, std::string_view operation,
                          SystemError error);
     void tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,
@@ -229,7 +229,7 @@ private:
     std::size_t console_pending_ = 0;
     bool console_failed_ = false;
 
-    Diagnostic told_;
+    Diagnostic diagnostic_;
     OutputSink* capture_ = nullptr;
 
     bool stdout_used_ = false;

@@ -7,12 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <random>
 #include <thread>
 
 namespace crd2f01::testing {
 namespace {
+
+// Where a failing case's source is kept: the test framework's own folder
+// for temporary files, one name a test process.
+std::string kept_source()
+{
+    return ::testing::TempDir() + "crd2f01-property-failure-" + std::to_string(::getpid()) + ".F05";
+}
 
 const std::string OLDER = "older result\r\n";
 
@@ -127,7 +136,7 @@ TEST(Property, HostileSourcesNeverCrashOrCorrupt)
                 }
                 if (!problem.empty()) {
                     problems[t] = "case " + std::to_string(i) + ": " + problem;
-                    write_file("/tmp/crd2f01-property-failure.F05", source);
+                    write_file(kept_source(), source);
                 }
             }
         });
@@ -136,7 +145,7 @@ TEST(Property, HostileSourcesNeverCrashOrCorrupt)
         w.join();
     }
     for (const auto& p : problems) {
-        EXPECT_EQ(p, "") << "(source kept in /tmp/crd2f01-property-failure.F05)";
+        EXPECT_EQ(p, "") << "(source kept in " << kept_source() << ")";
     }
     // The generator reaches both complete conversions and failure reports.
     int complete_runs = 0;

@@ -12,7 +12,7 @@ namespace crd2f01::testing {
 
 struct ProgramRun {
     std::string out;    // everything written to standard output
-    std::string err;    // standard error: crd2f01 writes none, an emulator or wrapper may
+    std::string err;    // standard error: crd2f01's lines, and what an emulator or wrapper adds
     int exit_code = -1; // -1 when killed by a signal
     int signal = 0;     // the signal that ended it, or 0
 };
