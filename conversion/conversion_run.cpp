@@ -39,21 +39,6 @@ void add_what_was_expected(RecordChannel& channel, std::string_view what, std::i
     channel.diagnostic().put(" where ").put(what).put(" ").put(number).put(more).put(" was expected");
 }
 
-struct MarkerColumns {
-    std::array<char, 4> chars{};
-    std::array<ReadTarget, 4> targets{
-        ReadTarget::text({&chars[0], 1}),
-        ReadTarget::text({&chars[1], 1}),
-        ReadTarget::text({&chars[2], 1}),
-        ReadTarget::text({&chars[3], 1}),
-    };
-};
-
-bool passes_marker_test(const MarkerColumns& columns)
-{
-    return columns.chars == MARKER;
-}
-
 // The coordinate block read into the table: complete when a record with
 // NEQ zero ended it; otherwise the run stops, after its console message or
 // with the failure.
@@ -138,22 +123,32 @@ Failure read_atomic_numbers(RecordChannel& channel, RecordFile& source, AtomTabl
 // Reads from the source's current position until a record passes the
 // marker test, adding 1 to `count` per record read and 1 less at the end,
 // so that a count starting at 0 ends as the number of records before the
-// marker record. Without a marker record it prints "*** Data Not Found ***"
-// (after "*** Read Error ***" when a record could not be read). Returns a
-// failure only when the record layer ends the run.
-Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std::int32_t& count)
+// marker record; `start` becomes where the last record read starts (the
+// one the block is read from). Without a marker record it prints
+// "*** Data Not Found ***" (after "*** Read Error ***" when a record could
+// not be read). Returns a failure only when the record layer ends the run.
+Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std::int32_t& count,
+                                std::uint64_t& start)
 {
-    MarkerColumns columns;
     Failure failure;
     for (;;) {
-        const ReadResult read =
-            channel.read_record<MARKER_LIST>(source, columns.targets, ReadFailures::returned);
+        // A record without the marker's letter is no marker record: such
+        // records are passed at the speed of the scan for that letter.
+        if (const std::int32_t passed = channel.pass_records_without(source, MARKER[0]); passed > 0) {
+            count += passed;
+            start = source.last_record_offset();
+        }
+        // The marker test looks at four columns: it is made on the record's
+        // bytes, which no field of a record with text fields alone can fail.
+        std::string_view record;
+        const ReadResult read = channel.read_record_bytes(source, record, ReadFailures::returned);
         if (read.failure) {
             return read.failure;
         }
         if (read.status == READ_OK) {
             ++count;
-            if (passes_marker_test(columns)) {
+            start = source.last_record_offset();
+            if (is_marker_record(record)) {
                 break;
             }
             continue;
@@ -206,20 +201,16 @@ SourceRead read_source(RecordChannel& channel, RecordFile& source, AtomTable& ta
     // Pass 1: find the marker record. Whatever the locator found, the
     // block is read from the record it points at; the records decide.
     std::int32_t skip_count = 0;
-    if (const Failure f = locate_coordinate_block(channel, source, skip_count)) {
+    std::uint64_t block_start = 0;
+    if (const Failure f = locate_coordinate_block(channel, source, skip_count, block_start)) {
         return {f, false};
     }
 
-    // Pass 2: the coordinate block.
-    if (const Failure f = channel.rewind_record_file(source)) {
+    // Pass 2: the coordinate block, from the record after the skip_count
+    // records before it. The search has read them all already, so the file
+    // is put where that record starts, as reading them again would.
+    if (const Failure f = channel.position_record_file(source, skip_count + 1, block_start)) {
         return {f, false};
-    }
-    MarkerColumns ignored;
-    for (std::int32_t i = 0; i < skip_count; ++i) {
-        if (const Failure f =
-                channel.read_record<MARKER_LIST>(source, ignored.targets, ReadFailures::reported).failure) {
-            return {f, false};
-        }
     }
     const BlockOutcome block = read_coordinate_block(channel, source, table);
     if (!block.complete) {

@@ -15,8 +15,9 @@
 //                  columns 61-65
 //   ...            any records after the block
 //
-// The source is read three times from its start: to find the marker
-// record, to read the coordinate block, and to read the atomic numbers.
+// The source is read three times: from its start to find the marker
+// record, from the marker record (put back where the search found it) to
+// read the coordinate block, and from its start to read the atomic numbers.
 // The result file is written only after all reading is done.
 #pragma once
 
@@ -39,18 +40,6 @@ inline constexpr std::string_view DATA_NOT_FOUND_MESSAGE = "*** Data Not Found *
 inline constexpr std::string_view TOO_MANY_ATOMS_MESSAGE = "*** Too Many Atoms ***\r\n";
 
 // The field lists of the source's records.
-// Columns 17, 37, 57 and 65, one character each: the marker test. The
-// marker record is the first with "D", "D", "D" and "1" there.
-inline constexpr FieldLayout MARKER_LIST{std::array{
-    fields::skip(16),
-    fields::text(),
-    fields::skip(19),
-    fields::text(),
-    fields::skip(19),
-    fields::text(),
-    fields::skip(7),
-    fields::text(),
-}};
 // A coordinate in bohr: 20 columns, 10 implied decimals.
 inline constexpr int BOHR_WIDTH = 20;
 inline constexpr int BOHR_DECIMALS = 10;

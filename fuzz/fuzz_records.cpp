@@ -19,6 +19,19 @@ namespace {
 
 using namespace crd2f01;
 
+// The marker record's columns as the file format gives them: a field list
+// of four one-column text fields, columns 17, 37, 57 and 65.
+constexpr FieldLayout MARKER_FIELDS{std::array{
+    fields::skip(16),
+    fields::text(),
+    fields::skip(19),
+    fields::text(),
+    fields::skip(19),
+    fields::text(),
+    fields::skip(7),
+    fields::text(),
+}};
+
 class Bytes final : public BlockSource {
 public:
     Bytes(const std::uint8_t* data, std::size_t size, std::size_t block)
@@ -77,9 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return std::array{ReadTarget::text({&m[0], 1}), ReadTarget::text({&m[1], 1}),
                               ReadTarget::text({&m[2], 1}), ReadTarget::text({&m[3], 1})};
         };
-        agree(read_fields(padded, MARKER_LIST, marker_targets(marks)),
-              read_fields_of<MARKER_LIST>(padded, MARKER_LIST, marker_targets(marks_compiled)), marks,
+        agree(read_fields(padded, MARKER_FIELDS, marker_targets(marks)),
+              read_fields_of<MARKER_FIELDS>(padded, MARKER_FIELDS, marker_targets(marks_compiled)), marks,
               marks_compiled);
+        // The marker test made on the bytes is the test of the four text
+        // fields that the file format describes.
+        if (is_marker_record(frame.record) != (marks == MARKER)) {
+            std::abort();
+        }
 
         std::array<double, 3> xyz{};
         std::array<double, 3> xyz_compiled{};

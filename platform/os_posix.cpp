@@ -398,6 +398,12 @@ SystemError seek_to_start(FileHandle file)
     return ::lseek(descriptor(file), 0, SEEK_SET) == 0 ? SystemError::none : from_errno(errno);
 }
 
+SystemError seek_to(FileHandle file, std::uint64_t offset)
+{
+    const auto at = static_cast<off_t>(offset);
+    return ::lseek(descriptor(file), at, SEEK_SET) == at ? SystemError::none : from_errno(errno);
+}
+
 SystemError truncate_to_zero(FileHandle file)
 {
     int result = 0;

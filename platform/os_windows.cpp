@@ -329,6 +329,14 @@ SystemError seek_to_start(FileHandle file)
                                                                      : from_last_error(GetLastError());
 }
 
+SystemError seek_to(FileHandle file, std::uint64_t offset)
+{
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(native(file), at, nullptr, FILE_BEGIN) ? SystemError::none
+                                                                   : from_last_error(GetLastError());
+}
+
 SystemError truncate_to_zero(FileHandle file)
 {
     LARGE_INTEGER zero{};

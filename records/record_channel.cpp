@@ -290,8 +290,7 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
         error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error), file.name());
 }
 
-ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
-                                    std::span<const ReadTarget> targets, FieldsReader reader)
+ReadResult RecordChannel::take_record(RecordFile& file, std::string_view& record)
 {
     const auto end_of_file = [&] {
         diagnostic_.start(file.name(), file.next_record_ - 1).put("end of file");
@@ -311,6 +310,7 @@ ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
         return end_of_file();
     }
     ++file.next_record_;
+    const std::uint64_t start = file.read_ahead_.offset();
     const ReadAhead::Frame frame = file.read_ahead_.next_record(file.record_.span().first(RECORD_LENGTH));
     if (frame.outcome == ReadAhead::Outcome::end_of_file) {
         file.end_of_file_ = true;
@@ -321,9 +321,21 @@ ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
         return {failure_number(FailureCode::io09_system_file_error),
                 system_fault(file.name(), file.next_record_ - 1, "read", frame.error)};
     }
-    const FailureCode code = reader(frame.record, layout, targets);
+    file.last_record_offset_ = start;
+    record = frame.record;
+    return {READ_OK, Failure{}};
+}
+
+ReadResult RecordChannel::read_once(RecordFile& file, const FieldLayout& layout,
+                                    std::span<const ReadTarget> targets, FieldsReader reader)
+{
+    std::string_view record;
+    if (const ReadResult taken = take_record(file, record); taken.status != READ_OK) {
+        return taken;
+    }
+    const FailureCode code = reader(record, layout, targets);
     if (code != FailureCode::none) {
-        tell_field(file, frame.record, layout, targets, code);
+        tell_field(file, record, layout, targets, code);
         return {failure_number(code), Failure{code, {}}};
     }
     return {READ_OK, Failure{}};
@@ -339,6 +351,47 @@ ReadResult RecordChannel::read_record(RecordFile& file, const FieldLayout& layou
     }
     result.failure = end_operation(result.failure, file.name(), file.next_record_ - 1);
     return result;
+}
+
+std::int32_t RecordChannel::pass_records_without(RecordFile& file, char byte)
+{
+    if (file.end_of_file_position_ != 0) {
+        return 0; // a later pass: its reads know where the file ends
+    }
+    std::uint64_t last_start = 0;
+    const auto lines = static_cast<std::int32_t>(file.read_ahead_.pass_lines_without(byte, last_start));
+    if (lines > 0) {
+        file.next_record_ += lines;
+        file.last_record_offset_ = last_start;
+    }
+    return lines;
+}
+
+ReadResult RecordChannel::read_record_bytes(RecordFile& file, std::string_view& record, ReadFailures failures)
+{
+    ReadResult result = take_record(file, record);
+    if (failures == ReadFailures::returned) {
+        result.failure = Failure{};
+    }
+    result.failure = end_operation(result.failure, file.name(), file.next_record_ - 1);
+    return result;
+}
+
+Failure RecordChannel::position_record_file(RecordFile& file, std::int32_t record, std::uint64_t offset)
+{
+    if (record <= 1) {
+        return rewind_record_file(file);
+    }
+    file.next_record_ = record;
+    file.end_of_file_ = false;
+    file.read_ahead_.reset(offset);
+    if (file.system_file_.spool) {
+        file.system_file_.spool->position(offset);
+        return end_operation(Failure{}, file.name());
+    }
+    const SystemError error = os::seek_to(file.system_file_.handle, offset);
+    return end_operation(
+        error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error), file.name());
 }
 
 void RecordChannel::tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,

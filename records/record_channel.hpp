@@ -82,6 +82,8 @@ public:
     bool end_of_file() const { return end_of_file_; }
     std::int32_t end_of_file_position() const { return end_of_file_position_; }
     // The name as opened, after the environment lookup.
+    // Where the last record read starts in the file, in bytes.
+    std::uint64_t last_record_offset() const { return last_record_offset_; }
     std::string_view name() const
     {
         return name_.ok() ? std::string_view(name_.data(), name_.size() - 1) : "";
@@ -112,6 +114,7 @@ private:
     std::int32_t next_record_ = 1;
     bool end_of_file_ = false;
     std::int32_t end_of_file_position_ = 0;
+    std::uint64_t last_record_offset_ = 0;
     // Set at the open: the first record written cuts the file first.
     bool cut_on_next_write_ = true;
     ReadAhead read_ahead_{system_file_, {}};
@@ -160,10 +163,20 @@ public:
 
     // The next read delivers record 1 again.
     Failure rewind_record_file(RecordFile& file);
+    // The next read delivers record `record`, which a read has found to
+    // start at byte `offset`: as if the records before it were read again.
+    Failure position_record_file(RecordFile& file, std::int32_t record, std::uint64_t offset);
 
     // Reads one record and works the field list over it.
     ReadResult read_record(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
                            ReadFailures failures, FieldsReader reader = read_fields);
+    // Passes over the records ahead that hold no `byte`, as if each were
+    // read: for a search that only a record holding `byte` can end. Returns
+    // how many; 0 where none can be passed so (the next read then tells).
+    std::int32_t pass_records_without(RecordFile& file, char byte);
+    // Reads one record as its bytes (at most RECORD_LENGTH; a column past
+    // them is a blank), valid until the next read of the file.
+    ReadResult read_record_bytes(RecordFile& file, std::string_view& record, ReadFailures failures);
     // The same with the reader compiled for a constant layout.
     template <const FieldLayout& LAYOUT>
     ReadResult read_record(RecordFile& file, std::span<const ReadTarget> targets, ReadFailures failures)
@@ -206,6 +219,7 @@ private:
                          SystemError error);
     void tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,
                     std::span<const ReadTarget> targets, FailureCode code);
+    ReadResult take_record(RecordFile& file, std::string_view& record);
     ReadResult read_once(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
                          FieldsReader reader);
     const RecordFile* connected_as(const os::FileIdentity& identity) const;

@@ -14,6 +14,7 @@ constexpr char CTRL_Z = '\x1A';
 
 bool ReadAhead::refill(SystemError& error)
 {
+    block_start_ += end_; // every byte of the block before was taken
     const BlockSource::Block block = source_->read_block(buffer_);
     error = block.error;
     if (block.error != SystemError::none || block.count == 0) {

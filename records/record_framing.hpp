@@ -71,6 +71,42 @@ inline const char* find_byte(const char* p, std::size_t n, char byte)
     return nullptr;
 }
 
+// How many of the n bytes at p are `byte`: 16 at a time with SSE2, eight
+// at a time in words elsewhere.
+inline std::size_t count_byte(const char* p, std::size_t n, char byte)
+{
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), wanted);
+        count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(equal))));
+    }
+#endif
+    using namespace digit_words;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t m =
+            ~bytes_other_than(load_eight(p + i), static_cast<std::uint8_t>(byte)) & repeated(0x80);
+        count += static_cast<std::size_t>(std::popcount(m));
+    }
+    for (; i < n; ++i) {
+        count += p[i] == byte ? 1 : 0;
+    }
+    return count;
+}
+
+// The last `byte` among the n bytes at p, or nullptr.
+inline const char* find_last_byte(const char* p, std::size_t n, char byte)
+{
+    while (n > 0) {
+        if (p[--n] == byte) {
+            return p + n;
+        }
+    }
+    return nullptr;
+}
+
 // Where the read-ahead gets its bytes from: one call per block.
 class BlockSource {
 public:
@@ -95,8 +131,39 @@ public:
         reset();
     }
 
-    // Forgets the buffered bytes, after the source was put back to its start.
-    void reset() { begin_ = end_ = ctrl_z_ = 0; }
+    // Forgets the buffered bytes, after the source was put back to byte `at`.
+    void reset(std::uint64_t at = 0)
+    {
+        begin_ = end_ = ctrl_z_ = 0;
+        block_start_ = at;
+    }
+    // Where the next byte taken stands in the source.
+    std::uint64_t offset() const { return block_start_ + begin_; }
+
+    // Passes over the whole lines that the read-ahead holds before the
+    // first `byte` (and before any Ctrl-Z), as next_record() would take them
+    // one by one: the number of lines, 0 when there is none; `last_start`
+    // becomes where the last of them starts. For a search that only a
+    // record holding `byte` can end.
+    std::size_t pass_lines_without(char byte, std::uint64_t& last_start)
+    {
+        if (begin_ >= ctrl_z_) {
+            return 0;
+        }
+        const char* const start = buffer_.data() + begin_;
+        const std::size_t held = ctrl_z_ - begin_;
+        const char* const first = find_byte(start, held, byte);
+        const std::size_t before = first != nullptr ? static_cast<std::size_t>(first - start) : held;
+        const char* const last_lf = find_last_byte(start, before, '\n');
+        if (last_lf == nullptr) {
+            return 0;
+        }
+        const auto passed = static_cast<std::size_t>(last_lf - start) + 1;
+        const char* const previous_lf = find_last_byte(start, passed - 1, '\n');
+        last_start = block_start_ + begin_ + (previous_lf != nullptr ? previous_lf - start + 1 : 0);
+        begin_ += passed;
+        return count_byte(start, passed, '\n');
+    }
 
     enum class Outcome : std::uint8_t { record, end_of_file, error };
     struct Frame {
@@ -139,7 +206,8 @@ private:
     std::span<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    std::size_t ctrl_z_ = 0; // the first Ctrl-Z of the buffered block, or end_
+    std::size_t ctrl_z_ = 0;        // the first Ctrl-Z of the buffered block, or end_
+    std::uint64_t block_start_ = 0; // where the buffered block starts in the source
 };
 
 } // namespace crd2f01

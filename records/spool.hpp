@@ -32,6 +32,8 @@ public:
     // Reads kept bytes from the position on.
     BlockSource::Block read_kept(std::span<char> into);
     void rewind() { position_ = 0; }
+    // At a byte already kept.
+    void position(std::uint64_t at) { position_ = at < size_ ? at : size_; }
 
 private:
     SystemError to_file();

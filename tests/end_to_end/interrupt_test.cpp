@@ -123,16 +123,21 @@ TEST(Interrupt, AtAnyMomentOfALongScanIsNeverLost)
     if (IsSkipped()) {
         return;
     }
-    // Three million blank records and no marker: the search reads them all.
+    // Three million records and no marker: the search reads them all, one
+    // by one, since each holds the marker's letter.
     constexpr long long RECORDS = 3'000'000;
     constexpr int MOMENTS = 12;
     ScratchDirectory dir;
-    dir.write("F05", std::string(RECORDS, '\n'));
+    std::string records;
+    for (long long i = 0; i < RECORDS; ++i) {
+        records += "D\n";
+    }
+    dir.write("F05", records);
     for (int moment = 0; moment < MOMENTS; ++moment) {
         dir.write("F01.F05", "older result\r\n");
         StartedProgram program(dir.path(), {});
         // The moment: when the first pass has read this share of the file.
-        const long long at = RECORDS * moment / MOMENTS;
+        const long long at = 2 * RECORDS * moment / MOMENTS;
         int fd = -1;
         ASSERT_TRUE(wait_until([&] {
             fd = fd >= 0 ? fd : descriptor_of(program.pid(), dir / "F05");

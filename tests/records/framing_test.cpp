@@ -133,3 +133,72 @@ TEST(Framing, CtrlZIsMetAgainByEveryLaterAttempt)
 
 } // namespace
 } // namespace crd2f01
+
+namespace crd2f01 {
+namespace {
+
+// What a search for the first record holding a 'D' sees: the number of
+// records read before it, its text and where it starts, and how the
+// search ended.
+struct Found {
+    std::size_t before = 0;
+    std::uint64_t last_before = 0; // where the last record before it starts
+    std::string record;
+    std::uint64_t start = 0;
+    ReadAhead::Outcome outcome = ReadAhead::Outcome::record;
+    bool operator==(const Found&) const = default;
+};
+
+Found search(const std::string& bytes, std::size_t block, bool passing)
+{
+    MemorySource source(bytes, block);
+    std::vector<char> buffer(16384);
+    ReadAhead read_ahead(source, buffer);
+    std::vector<char> record(RECORD_LENGTH);
+    Found found;
+    for (;;) {
+        std::uint64_t last = 0;
+        if (passing) {
+            if (const std::size_t passed = read_ahead.pass_lines_without('D', last); passed > 0) {
+                found.before += passed;
+                found.last_before = last;
+            }
+        }
+        found.start = read_ahead.offset();
+        const ReadAhead::Frame frame = read_ahead.next_record(record);
+        found.outcome = frame.outcome;
+        if (frame.outcome != ReadAhead::Outcome::record) {
+            found.start = 0;
+            return found;
+        }
+        if (frame.record.find('D') != std::string_view::npos) {
+            found.record = frame.record;
+            return found;
+        }
+        ++found.before;
+        found.last_before = found.start;
+    }
+}
+
+TEST(Framing, PassingLinesWithoutALetterFindsWhatReadingEveryRecordFinds)
+{
+    std::mt19937 random(24);
+    const std::string alphabet = "aaaa  \n\n\n\r\x1a"
+                                 "D";
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const int length = static_cast<int>(random() % 3000);
+        for (int i = 0; i < length; ++i) {
+            // Now and then a long line, past the record length.
+            bytes += random() % 500 == 0 ? std::string(1100, 'x')
+                                         : std::string(1, alphabet[random() % alphabet.size()]);
+        }
+        for (const std::size_t block : {1u, 5u, 64u, 1000u, 16384u}) {
+            EXPECT_EQ(search(bytes, block, true), search(bytes, block, false))
+                << "round " << round << ", block " << block;
+        }
+    }
+}
+
+} // namespace
+} // namespace crd2f01
