@@ -80,7 +80,8 @@ inline std::size_t count_byte(const char* p, std::size_t n, char byte)
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(byte);
     for (; i + 16 <= n; i += 16) {
-        const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), wanted);
+        const __m128i equal =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), wanted);
         count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(equal))));
     }
 #endif
