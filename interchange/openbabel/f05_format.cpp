@@ -82,6 +82,24 @@ bool fill(OBMol& molecule, const Structure& structure, const std::string& title,
     return true;
 }
 
+// Reads the whole input, which holds one molecule, with `read`.
+template <class Read>
+bool read_molecule(OBBase* base, OBConversion* conversion, const char* format, const char* default_name,
+                   Read read, bool with_title)
+{
+    OBMol* molecule = base->CastAndClear<OBMol>();
+    if (molecule == nullptr) {
+        return false;
+    }
+    const std::string bytes = whole_stream(conversion);
+    if (bytes.empty()) {
+        return false; // nothing (more) to read
+    }
+    const std::string name = conversion->GetInFilename().empty() ? default_name : conversion->GetInFilename();
+    const std::string title = with_title ? trimmed(bytes.substr(0, bytes.find('\n'))) : std::string();
+    return fill(*molecule, read(name, bytes), title, conversion, format);
+}
+
 class F05Format : public OBMoleculeFormat {
 public:
     F05Format() { OBConversion::RegisterFormat("f05", this); }
@@ -101,17 +119,8 @@ public:
 
     bool ReadMolecule(OBBase* base, OBConversion* conversion) override
     {
-        OBMol* molecule = base->CastAndClear<OBMol>();
-        if (molecule == nullptr) {
-            return false;
-        }
-        const std::string bytes = whole_stream(conversion);
-        if (bytes.empty()) {
-            return false; // nothing (more) to read
-        }
-        const std::string name = conversion->GetInFilename().empty() ? "F05" : conversion->GetInFilename();
-        return fill(*molecule, read_f05(name, bytes), trimmed(bytes.substr(0, bytes.find('\n'))), conversion,
-                    "f05");
+        // The first header record is the title.
+        return read_molecule(base, conversion, "f05", "F05", read_f05, true);
     }
 
     bool WriteMolecule(OBBase* base, OBConversion* conversion) override

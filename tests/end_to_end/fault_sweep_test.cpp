@@ -98,6 +98,30 @@ std::string sweep_source()
     return f05(atoms);
 }
 
+// A run on the source with an older result, strace injecting `what` (an
+// error, a signal) at the n-th call of `kind`; the files afterwards.
+struct InjectedRun {
+    ProgramRun run;
+    std::string f05;
+    std::string f01;
+};
+InjectedRun run_injected(const std::string& source, const std::string& kind, const std::string& what, int n)
+{
+    ScratchDirectory dir;
+    dir.write("F05", source);
+    dir.write("F01.F05", OLDER);
+    RunOptions options;
+    options.wrapper = {"strace",
+                       "-o",
+                       "/dev/null",
+                       "-e",
+                       "trace=" + kind,
+                       "-e",
+                       "inject=" + kind + ":" + what + ":when=" + std::to_string(n)};
+    ProgramRun run = run_program(dir.path(), options);
+    return {std::move(run), dir.read("F05"), dir.read("F01.F05")};
+}
+
 TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
 {
     if (const char* why = sweep_cannot_run()) {
@@ -116,18 +140,8 @@ TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
     for (const std::string& kind : KINDS) {
         ASSERT_TRUE(calls.count(kind + ":first")) << kind << " never called";
         for (int n = calls.at(kind + ":first"); n <= calls.at(kind + ":last"); ++n) {
-            ScratchDirectory dir;
-            dir.write("F05", source);
-            dir.write("F01.F05", OLDER);
-            RunOptions options;
-            options.wrapper = {"strace",
-                               "-o",
-                               "/dev/null",
-                               "-e",
-                               "trace=" + kind,
-                               "-e",
-                               "inject=" + kind + ":error=EIO:when=" + std::to_string(n)};
-            const ProgramRun run = run_program(dir.path(), options);
+            const InjectedRun injected = run_injected(source, kind, "error=EIO", n);
+            const ProgramRun& run = injected.run;
             ++runs;
             const std::string where = kind + " call " + std::to_string(n);
             EXPECT_EQ(run.signal, 0) << where;
@@ -153,8 +167,8 @@ TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
             }
             EXPECT_GE(count, 1) << where;
             EXPECT_LE(reports, 1) << where;
-            EXPECT_EQ(dir.read("F05"), source) << where;
-            const std::string left = dir.read("F01.F05");
+            EXPECT_EQ(injected.f05, source) << where;
+            const std::string& left = injected.f01;
             EXPECT_TRUE(left == OLDER || complete.compare(0, left.size(), left) == 0)
                 << where << ": F01.F05 holds " << left.size()
                 << " bytes that are neither the older file nor this run's";
@@ -183,23 +197,13 @@ TEST(FaultSweep, AnInterruptAfterTheLockOrAnyWriteEndsTheRunCleanly)
     const std::map<std::string, int> calls = calls_of_the_run(reference);
     for (const std::string kind : {"flock", "write"}) {
         for (int n = calls.at(kind + ":first"); n <= calls.at(kind + ":last"); ++n) {
-            ScratchDirectory dir;
-            dir.write("F05", source);
-            dir.write("F01.F05", OLDER);
-            RunOptions options;
-            options.wrapper = {"strace",
-                               "-o",
-                               "/dev/null",
-                               "-e",
-                               "trace=" + kind,
-                               "-e",
-                               "inject=" + kind + ":signal=INT:when=" + std::to_string(n)};
-            const ProgramRun run = run_program(dir.path(), options);
+            const InjectedRun injected = run_injected(source, kind, "signal=INT", n);
+            const ProgramRun& run = injected.run;
             const std::string where = "SIGINT after " + kind + " call " + std::to_string(n);
             EXPECT_EQ(run.signal, SIGINT) << where;
             EXPECT_EQ(run.out, "*ERR* KO-05 program interrupted from keyboard\r\n") << where;
-            EXPECT_EQ(dir.read("F05"), source) << where;
-            const std::string left = dir.read("F01.F05");
+            EXPECT_EQ(injected.f05, source) << where;
+            const std::string& left = injected.f01;
             if (kind == "flock") {
                 EXPECT_EQ(left, OLDER) << where << ": the older result was cut";
             } else {
