@@ -290,7 +290,8 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
         error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error), file.name());
 }
 
-ReadResult RecordChannel::take_record(RecordFile& file, std::string_view& record)
+[[gnu::always_inline]] inline ReadResult RecordChannel::take_record(RecordFile& file,
+                                                                    std::string_view& record)
 {
     const auto end_of_file = [&] {
         diagnostic_.start(file.name(), file.next_record_ - 1).put("end of file");
@@ -426,7 +427,7 @@ Failure RecordChannel::write_out(RecordFile& file)
     // the file count its whole records, and a failure names the first
     // record that did not reach it.
     const auto taken = bytes.first(transfer.count);
-    file.records_out_ += static_cast<std::int32_t>(std::count(taken.begin(), taken.end(), '\n'));
+    file.records_out_ += static_cast<std::int32_t>(count_byte(taken.data(), taken.size(), '\n'));
     const std::int32_t missing = file.records_out_ + 1;
     if (transfer.error != SystemError::none) {
         return system_fault(file.name(), missing, "write", transfer.error);

@@ -72,24 +72,27 @@ inline const char* find_byte(const char* p, std::size_t n, char byte)
 }
 
 // How many of the n bytes at p are `byte`: 16 at a time with SSE2, eight
-// at a time in words elsewhere.
+// at a time in words elsewhere (summed by a multiplication, since not
+// every processor counts bits in one instruction).
 inline std::size_t count_byte(const char* p, std::size_t n, char byte)
 {
     std::size_t count = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(byte);
+    const __m128i ones = _mm_set1_epi8(1);
     for (; i + 16 <= n; i += 16) {
         const __m128i equal =
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), wanted);
-        count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(equal))));
+        const __m128i sums = _mm_sad_epu8(_mm_and_si128(equal, ones), _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
     }
 #endif
     using namespace digit_words;
     for (; i + 8 <= n; i += 8) {
         const std::uint64_t m =
-            ~bytes_other_than(load_eight(p + i), static_cast<std::uint8_t>(byte)) & repeated(0x80);
-        count += static_cast<std::size_t>(std::popcount(m));
+            (~bytes_other_than(load_eight(p + i), static_cast<std::uint8_t>(byte)) & repeated(0x80)) >> 7;
+        count += static_cast<std::size_t>((m * repeated(1)) >> 56);
     }
     for (; i < n; ++i) {
         count += p[i] == byte ? 1 : 0;
