@@ -247,16 +247,21 @@ SourceRead read_source(RecordChannel& channel, RecordFile& source, AtomTable& ta
     return {Failure{}, true};
 }
 
+RunEnd run_on(RecordChannel& channel, const CommandLine& files)
+{
+    AtomTable table;
+    if (const Failure failure = convert(channel, files, table)) {
+        channel.report_failure(failure);
+    }
+    return channel.end_run();
+}
+
 void run_conversion(const CommandLine& files)
 {
     os::open_closed_standard_streams();
     os::install_signal_actions();
     RecordChannel channel;
-    AtomTable table;
-    if (const Failure failure = convert(channel, files, table)) {
-        channel.report_failure(failure);
-    }
-    const RunEnd end = channel.end_run();
+    const RunEnd end = run_on(channel, files);
     // The process ends with the channel still in place: end_run has written
     // out every buffer and closed every file.
     if (end.interrupted) {

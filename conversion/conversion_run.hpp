@@ -94,6 +94,10 @@ struct SourceRead {
 };
 SourceRead read_source(RecordChannel& channel, RecordFile& source, AtomTable& table);
 
+// The whole run on a channel of the caller's, to its end_run, without
+// ending the process.
+RunEnd run_on(RecordChannel& channel, const CommandLine& files);
+
 // The program: the whole run on the files the command line names (F05 and
 // F01.F05 when it names none), its report if any, and the end of the
 // process.

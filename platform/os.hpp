@@ -100,7 +100,6 @@ Transfer write(FileHandle file, std::span<const char> bytes);
 // One read and all of one write at an offset, for the temporary file.
 Transfer read_at(FileHandle file, std::uint64_t offset, std::span<char> into);
 SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes);
-SystemError seek_to_start(FileHandle file);
 SystemError seek_to(FileHandle file, std::uint64_t offset);
 SystemError truncate_to_zero(FileHandle file);
 SystemError close(FileHandle file);

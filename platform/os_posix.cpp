@@ -393,11 +393,6 @@ SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const 
     return SystemError::none;
 }
 
-SystemError seek_to_start(FileHandle file)
-{
-    return ::lseek(descriptor(file), 0, SEEK_SET) == 0 ? SystemError::none : from_errno(errno);
-}
-
 SystemError seek_to(FileHandle file, std::uint64_t offset)
 {
     const auto at = static_cast<off_t>(offset);

@@ -322,13 +322,6 @@ SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const 
     return SystemError::none;
 }
 
-SystemError seek_to_start(FileHandle file)
-{
-    LARGE_INTEGER zero{};
-    return SetFilePointerEx(native(file), zero, nullptr, FILE_BEGIN) ? SystemError::none
-                                                                     : from_last_error(GetLastError());
-}
-
 SystemError seek_to(FileHandle file, std::uint64_t offset)
 {
     LARGE_INTEGER at{};

@@ -54,7 +54,7 @@ constexpr std::string_view STANDARD_INPUT = "standard input";
 RecordFile::~RecordFile()
 {
     if (system_file_.handle.is_open()) {
-        os::close(system_file_.handle);
+        system_file_.files->close(system_file_.handle);
     }
 }
 
@@ -72,7 +72,7 @@ BlockSource::Block RecordFile::SystemFile::read_block(std::span<char> into)
     if (!handle.is_open()) {
         return {0, SystemError::none}; // bytes in memory: all kept
     }
-    const os::Transfer transfer = os::read(handle, into);
+    const os::Transfer transfer = files->read(handle, into);
     if (spool && transfer.count > 0) {
         if (const SystemError error = spool->keep(into.first(transfer.count)); error != SystemError::none) {
             return {0, error};
@@ -98,6 +98,7 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
     const std::size_t slot = file_count_;
     assert(slot < files_.size());
     RecordFile& file = files_[slot].emplace();
+    file.system_file_.files = files_system_;
     // Every refusal closes the file again, if it was opened, and tells why.
     const auto refuse = [&](Failure failure) {
         files_[slot].reset();
@@ -119,7 +120,8 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
     file.name_.data()[resolved.size()] = '\0';
     const char* path = file.name_.data();
 
-    const os::Found found = naming == Naming::standard_input ? os::Found{true, {}} : os::find_file(path);
+    const os::Found found =
+        naming == Naming::standard_input ? os::Found{true, {}} : files_system_->find_file(path);
     if (found.file.error != SystemError::none) {
         return refuse_system("open", found.file.error);
     }
@@ -148,18 +150,18 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
     file.read_only_ = access == Access::read;
     file.same_as_ = found.exists ? connected_as(found.file.identity) : nullptr;
     if (!file.read_only_ && file.same_as_ == nullptr && found.exists) {
-        const os::Tested writable = os::file_writable(path);
+        const os::Tested writable = files_system_->file_writable(path);
         if (writable.error != SystemError::none) {
             return refuse_system("open", writable.error);
         }
         file.read_only_ = !writable.yes;
     }
     file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
-    const os::Opened opened = naming == Naming::standard_input ? os::open_standard_input()
-                              : file.read_only_                ? os::open_read_only(path)
+    const os::Opened opened = naming == Naming::standard_input ? files_system_->open_standard_input()
+                              : file.read_only_                ? files_system_->open_read_only(path)
                               : found.exists && found.file.kind == os::FileKind::fifo
-                                  ? os::open_write_only(path)
-                                  : os::open_read_write(path, disposition == Disposition::unknown);
+                                  ? files_system_->open_write_only(path)
+                                  : files_system_->open_read_write(path, disposition == Disposition::unknown);
     if (opened.error != SystemError::none) {
         return refuse_system("open", opened.error);
     }
@@ -168,7 +170,7 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
     // that fails ends the run before any byte is written. A directory to be
     // read, which opens for reading, is refused here; a protected one to be
     // written is a read-only file like any other.
-    const os::Probed probed = os::probe_kind(opened.handle);
+    const os::Probed probed = files_system_->probe_kind(opened.handle);
     const SystemError refused = probed.error != SystemError::none ? probed.error
                                 : probed.kind == os::FileKind::directory && access == Access::read
                                     ? SystemError::is_directory
@@ -179,7 +181,7 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
     file.identity_ = probed.identity;
     if (access == Access::read) {
         // Bytes that cannot be read again are kept as they are read.
-        const os::Tested rewindable = os::can_rewind(opened.handle);
+        const os::Tested rewindable = files_system_->can_rewind(opened.handle);
         if (rewindable.error != SystemError::none) {
             return refuse_system("open", rewindable.error);
         }
@@ -214,6 +216,7 @@ RecordChannel::Connection RecordChannel::open_bytes(std::string_view name, std::
     const std::size_t slot = file_count_;
     assert(slot < files_.size());
     RecordFile& file = files_[slot].emplace();
+    file.system_file_.files = files_system_;
     file.name_ = Buffer(name.size() + 1);
     file.record_ = Buffer(RECORD_WITH_TERMINATOR);
     file.block_ = Buffer(FILE_BUFFER_SIZE);
@@ -285,7 +288,7 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
         file.system_file_.spool->rewind();
         return end_operation(Failure{}, file.name());
     }
-    const SystemError error = os::seek_to_start(file.system_file_.handle);
+    const SystemError error = files_system_->seek_to(file.system_file_.handle, 0);
     return end_operation(
         error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error), file.name());
 }
@@ -390,7 +393,7 @@ Failure RecordChannel::position_record_file(RecordFile& file, std::int32_t recor
         file.system_file_.spool->position(offset);
         return end_operation(Failure{}, file.name());
     }
-    const SystemError error = os::seek_to(file.system_file_.handle, offset);
+    const SystemError error = files_system_->seek_to(file.system_file_.handle, offset);
     return end_operation(
         error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error), file.name());
 }
@@ -422,7 +425,7 @@ Failure RecordChannel::write_out(RecordFile& file)
     }
     const std::span<const char> bytes{file.block_.data(), file.pending_};
     file.pending_ = 0; // what the system refused is not offered again
-    const os::Transfer transfer = os::write(file.system_file_.handle, bytes);
+    const os::Transfer transfer = files_system_->write(file.system_file_.handle, bytes);
     // Records hold no line feed of their own: the line feeds that reached
     // the file count its whole records, and a failure names the first
     // record that did not reach it.
@@ -478,7 +481,7 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
         // close. Devices, pipes and terminals are never cut.
         file.cut_on_next_write_ = false;
         if (file.regular_) {
-            if (const SystemError error = os::lock_exclusive(file.system_file_.handle);
+            if (const SystemError error = files_system_->lock_exclusive(file.system_file_.handle);
                 error != SystemError::none) {
                 return system_fault(file.name(), 0, "lock", error);
             }
@@ -486,7 +489,7 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
             if (os::interrupt_arrived()) {
                 return system_fault(file.name(), 0, "lock", SystemError::interrupted);
             }
-            if (const SystemError error = os::truncate_to_zero(file.system_file_.handle);
+            if (const SystemError error = files_system_->truncate_to_zero(file.system_file_.handle);
                 error != SystemError::none) {
                 return system_fault(file.name(), 0, "cut", error);
             }
@@ -595,7 +598,7 @@ Failure RecordChannel::close_file(RecordFile& file)
     if (!file.system_file_.handle.is_open()) {
         return failure; // bytes in memory
     }
-    const SystemError error = os::close(file.system_file_.handle);
+    const SystemError error = files_system_->close(file.system_file_.handle);
     file.system_file_.handle = os::FileHandle{};
     if (!failure && error != SystemError::none) {
         failure = system_fault(file.name(), 0, "close", error);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/buffer.hpp"
+#include "platform/file_system.hpp"
 #include "platform/os.hpp"
 #include "records/diagnostic.hpp"
 #include "records/failure.hpp"
@@ -97,6 +98,7 @@ private:
     class SystemFile final : public BlockSource {
     public:
         Block read_block(std::span<char> into) override;
+        os::FileSystem* files = nullptr;
         os::FileHandle handle;
         // For a source that cannot be rewound: what was read, to read again.
         std::optional<Spool> spool;
@@ -130,7 +132,8 @@ struct RunEnd {
 
 class RecordChannel {
 public:
-    RecordChannel() = default;
+    // On the system's own files, or on a file system of a test's.
+    explicit RecordChannel(os::FileSystem& files = os::system_file_system()) : files_system_(&files) {}
     RecordChannel(const RecordChannel&) = delete;
     RecordChannel& operator=(const RecordChannel&) = delete;
     ~RecordChannel() = default; // files still open are closed by their own destructors
@@ -245,6 +248,7 @@ private:
 
     Diagnostic diagnostic_;
     OutputSink* capture_ = nullptr;
+    os::FileSystem* files_system_;
 
     bool stdout_used_ = false;
     bool reported_ = false;
