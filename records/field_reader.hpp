@@ -51,14 +51,15 @@ private:
 FailureCode read_fields(std::string_view record, const FieldLayout& layout,
                         std::span<const ReadTarget> targets);
 
-// Where read_fields fails over `record`: the 0-based column and the width
-// of the first field that does not convert (reading the fields before it
-// once more, with the same values). For telling the user; a record that
-// reads in full gives width 0.
+// Where a field stands: its 0-based column and its width.
 struct FieldPlace {
     std::size_t column = 0;
     std::size_t width = 0;
 };
+
+// Where read_fields fails over `record`: the place of the first field that
+// does not convert (reading the fields before it once more, with the same
+// values). For telling the user; a record that reads in full gives width 0.
 FieldPlace failing_field(std::string_view record, const FieldLayout& layout,
                          std::span<const ReadTarget> targets);
 
@@ -85,12 +86,12 @@ inline std::string_view field_at(std::string_view record, std::size_t column, st
     return {scratch.data(), width};
 }
 
-// One data field into its variable; `column` moves past it. Inlined into
-// both forms, so that in the compiled one every property of the field is
-// a constant.
+// One data field into its variable; `column` moves past it, and `place`,
+// when given, becomes where the field stands. Inlined into both forms, so
+// that in the compiled one every property of the field is a constant.
 [[gnu::always_inline]] inline FailureCode read_field(std::string_view record, const LaidOutField& field,
                                                      const ReadTarget& target, std::size_t& column,
-                                                     Scratch& scratch)
+                                                     Scratch& scratch, FieldPlace* place = nullptr)
 {
     assert(is_data_field(field.kind) && field.kind != FieldKind::fixed_point);
     column += static_cast<std::size_t>(field.advance);
@@ -102,6 +103,9 @@ inline std::string_view field_at(std::string_view record, std::size_t column, st
         const std::size_t length = target.chars().size();
         width = width == 0 ? length : width;
         taken = std::min(width, length);
+    }
+    if (place != nullptr) {
+        *place = {column, width};
     }
     if (column + width > RECORD_LENGTH) {
         return FailureCode::io27_past_end_of_record;
