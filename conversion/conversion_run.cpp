@@ -33,6 +33,29 @@ Failure print_read_error(RecordChannel& channel)
 }
 
 // Ends the record layer's "end of file" line with what the run expected.
+// "NEQ, columns 61-65"
+Diagnostic& neq_columns(Diagnostic& line)
+{
+    return line.put("NEQ, ").columns(NEQ_FIRST_COLUMN, NEQ_LAST_COLUMN);
+}
+
+// "a marker record has D in columns 17, 37 and 57 and 1 in column 65"
+Diagnostic& marker_rule(Diagnostic& line)
+{
+    return line.put("a marker record has ")
+        .put({&MARKER[0], 1})
+        .put(" in columns ")
+        .put(static_cast<std::int64_t>(MARKER_COLUMNS[0]))
+        .put(", ")
+        .put(static_cast<std::int64_t>(MARKER_COLUMNS[1]))
+        .put(" and ")
+        .put(static_cast<std::int64_t>(MARKER_COLUMNS[2]))
+        .put(" and ")
+        .put({&MARKER[3], 1})
+        .put(" in column ")
+        .put(static_cast<std::int64_t>(MARKER_COLUMNS[3]));
+}
+
 void add_what_was_expected(RecordChannel& channel, std::string_view what, std::int64_t number,
                            std::string_view more = {})
 {
@@ -70,7 +93,7 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
         }
         if (read.status < 0) {
             add_what_was_expected(channel, "coordinate record", k + 1, " of the block");
-            channel.diagnostic().put(" (a record whose NEQ, columns 61-65, is 0 ends the block)");
+            neq_columns(channel.diagnostic().put(" (a record whose ")).put(", is 0 ends the block)");
             outcome.failure = print_and_diagnose(channel, DATA_NOT_FOUND_MESSAGE);
             return outcome;
         }
@@ -86,7 +109,9 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
         .start(source.name(), source.next_record() - 1)
         .put("the table is full: coordinate record ")
         .put(std::int64_t{MAX_ATOM_RECORDS})
-        .put(" of the block does not end it (its NEQ, columns 61-65, is not 0), and at most ")
+        .put(" of the block does not end it (its ");
+    neq_columns(channel.diagnostic())
+        .put(", is not 0), and at most ")
         .put(std::int64_t{MAX_ATOM_RECORDS - 1})
         .put(" atoms fit");
     outcome.failure = print_and_diagnose(channel, TOO_MANY_ATOMS_MESSAGE);
@@ -161,7 +186,8 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
             .start(source.name())
             .put("no marker record among the ")
             .counted(count, "record")
-            .put(" searched (a marker record has D in columns 17, 37 and 57 and 1 in column 65)");
+            .put(" searched (");
+        marker_rule(channel.diagnostic()).put(")");
         failure = print_and_diagnose(channel, DATA_NOT_FOUND_MESSAGE);
         break;
     }

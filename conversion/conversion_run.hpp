@@ -39,7 +39,7 @@ inline constexpr std::string_view READ_ERROR_MESSAGE = "*** Read Error ***\r\n";
 inline constexpr std::string_view DATA_NOT_FOUND_MESSAGE = "*** Data Not Found ***\r\n";
 inline constexpr std::string_view TOO_MANY_ATOMS_MESSAGE = "*** Too Many Atoms ***\r\n";
 
-// The field lists of the source's records.
+// The field lists of the source's records, and the marker test.
 // A coordinate in bohr: 20 columns, 10 implied decimals.
 inline constexpr int BOHR_WIDTH = 20;
 inline constexpr int BOHR_DECIMALS = 10;
@@ -60,10 +60,18 @@ inline constexpr FieldLayout HEADER_LIST{std::array{
     fields::text(),
     fields::text(),
 }};
+// NEQ's columns, after the three coordinates.
+inline constexpr std::size_t NEQ_FIRST_COLUMN = 3 * BOHR_WIDTH + 1;
+inline constexpr std::size_t NEQ_LAST_COLUMN = 3 * BOHR_WIDTH + NEQ_WIDTH;
+
 // Whether a record is the marker record: "D" in columns 17, 37 and 57 and
 // "1" in column 65, compared byte for byte (a record that does not reach a
 // column has a blank there).
-inline constexpr std::array<std::size_t, 4> MARKER_COLUMNS = {17, 37, 57, 65};
+// The exponent letter of each coordinate (the 17th of its 20 columns) and
+// the last digit of NEQ.
+inline constexpr std::array<std::size_t, 4> MARKER_COLUMNS = {BOHR_WIDTH - 3, 2 * BOHR_WIDTH - 3,
+                                                              3 * BOHR_WIDTH - 3, NEQ_LAST_COLUMN};
+static_assert(MARKER_COLUMNS == std::array<std::size_t, 4>{17, 37, 57, 65});
 inline constexpr std::array<char, 4> MARKER = {'D', 'D', 'D', '1'};
 inline bool is_marker_record(std::string_view record)
 {

@@ -182,9 +182,7 @@ F05Text write_f05(const Molecule& molecule)
                           std::to_string(RECORD_LENGTH) + " characters");
         }
         if (is_marker_record(record)) {
-            return refuse(
-                "header record " + std::to_string(i + 1) +
-                " would be taken for the marker record (D in columns 17, 37 and 57, 1 in column 65)");
+            return refuse("header record " + std::to_string(i + 1) + " would be taken for the marker record");
         }
         append_record(out, record, molecule.crlf);
     }

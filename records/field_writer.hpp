@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -32,8 +33,10 @@ struct WriteValue {
     static WriteValue of(double value) { return {Kind::real, 0, value}; }
 };
 
+// Every record written ends with CR LF.
+inline constexpr std::string_view RECORD_TERMINATOR = "\r\n";
 // Room for the longest record and its terminator.
-inline constexpr std::size_t RECORD_WITH_TERMINATOR = 1026;
+inline constexpr std::size_t RECORD_WITH_TERMINATOR = RECORD_LENGTH + RECORD_TERMINATOR.size();
 
 struct BuiltRecord {
     FailureCode failure = FailureCode::none; // IO-27: beyond the record length

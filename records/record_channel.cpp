@@ -469,7 +469,9 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
     const std::span<char> out = in_place ? file.block_.span().subspan(file.pending_) : file.record_.span();
     const BuiltRecord built = builder(layout, values, out);
     if (built.failure != FailureCode::none) {
-        diagnostic_.start(file.name(), file.records_written_).put("the record would end past column 1024");
+        diagnostic_.start(file.name(), file.records_written_)
+            .put("the record would end past column ")
+            .put(static_cast<std::int64_t>(RECORD_LENGTH));
         return end_operation(Failure{built.failure, {}});
     }
     const bool first = file.cut_on_next_write_;
