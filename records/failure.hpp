@@ -5,6 +5,7 @@
 
 #include "numbers/field_error.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,22 +13,61 @@
 
 namespace crd2f01 {
 
+// The failures; FAILURES gives each its group, number and message.
 enum class FailureCode : std::uint8_t {
     none,
-    io07_bad_character,
-    io09_system_file_error,
-    io16_past_end_of_file,
-    io21_invalid_status,
-    io27_past_end_of_record,
-    io30_inconsistent_attributes,
-    io37_integer_overflow,
-    io38_range_exceeded,
-    ko05_keyboard_interrupt,
-    mo02_out_of_memory,
+    bad_character,
+    system_file_error,
+    past_end_of_file,
+    invalid_status,
+    past_end_of_record,
+    inconsistent_attributes,
+    integer_overflow,
+    range_exceeded,
+    keyboard_interrupt,
+    no_memory,
 };
 
+struct FailureKind {
+    FailureCode code;
+    std::string_view group; // the code is the group, a hyphen and the number in two digits
+    int number;
+    std::string_view message; // "%s1" stands for the text argument
+};
+
+// The one table of the failures, in the order of FailureCode.
+inline constexpr std::array<FailureKind, 10> FAILURES = {{
+    {FailureCode::bad_character, "IO", 7, "bad character in input field"},
+    {FailureCode::system_file_error, "IO", 9, "system file error - %s1"},
+    {FailureCode::past_end_of_file, "IO", 16, "attempt to perform data transfer past end of file"},
+    {FailureCode::invalid_status, "IO", 21, "invalid STATUS specifier for given file"},
+    {FailureCode::past_end_of_record, "IO", 27, "attempt to perform data transfer past end of record"},
+    {FailureCode::inconsistent_attributes, "IO", 30, "i/o operation not consistent with file attributes"},
+    {FailureCode::integer_overflow, "IO", 37, "integer overflow converting character data to integer"},
+    {FailureCode::range_exceeded, "IO", 38, "range exceeded converting character data to floating-point"},
+    {FailureCode::keyboard_interrupt, "KO", 5, "program interrupted from keyboard"},
+    {FailureCode::no_memory, "MO", 2, "out of memory"},
+}};
+static_assert([] {
+    for (std::size_t i = 0; i < FAILURES.size(); ++i) {
+        if (static_cast<std::size_t>(FAILURES[i].code) != i + 1) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// The failure's row of FAILURES; `code` is not none.
+constexpr const FailureKind& failure_kind(FailureCode code)
+{
+    return FAILURES[static_cast<std::size_t>(code) - 1];
+}
+
 // The failure number: the read status of a read whose failures are returned.
-int failure_number(FailureCode code);
+constexpr int failure_number(FailureCode code)
+{
+    return code == FailureCode::none ? 0 : failure_kind(code).number;
+}
 
 struct Failure {
     FailureCode code = FailureCode::none;

@@ -108,7 +108,7 @@ inline std::string_view field_at(std::string_view record, std::size_t column, st
         *place = {column, width};
     }
     if (column + width > RECORD_LENGTH) {
-        return FailureCode::io27_past_end_of_record;
+        return FailureCode::past_end_of_record;
     }
     column += width - taken;
     const std::string_view text = field_at(record, column, taken, scratch);

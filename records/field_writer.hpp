@@ -72,7 +72,7 @@ struct Position {
     at.column += static_cast<std::size_t>(field.advance);
     const std::size_t width = literal ? field.literal.size() : static_cast<std::size_t>(field.width);
     if (at.column + width > RECORD_LENGTH) {
-        return FailureCode::io27_past_end_of_record;
+        return FailureCode::past_end_of_record;
     }
     if (at.column > at.written) {
         fill_blanks(out.data() + at.written, at.column - at.written);

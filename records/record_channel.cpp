@@ -11,9 +11,9 @@ namespace {
 Failure system_failure(SystemError error)
 {
     if (error == SystemError::interrupted) {
-        return {FailureCode::ko05_keyboard_interrupt, {}};
+        return {FailureCode::keyboard_interrupt, {}};
     }
-    return {FailureCode::io09_system_file_error, system_error_text(error)};
+    return {FailureCode::system_file_error, system_error_text(error)};
 }
 
 std::string_view trim_blanks(std::string_view name)
@@ -114,7 +114,7 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
     file.record_ = Buffer(RECORD_WITH_TERMINATOR);
     if (!file.name_.ok() || !file.record_.ok()) {
         diagnostic_.start(resolved).put("open: no memory for the file's name and record buffer");
-        return refuse(Failure{FailureCode::mo02_out_of_memory, {}});
+        return refuse(Failure{FailureCode::no_memory, {}});
     }
     std::memcpy(file.name_.data(), resolved.data(), resolved.size());
     file.name_.data()[resolved.size()] = '\0';
@@ -139,7 +139,7 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
         } else {
             diagnostic_.start(resolved).put("no such file");
         }
-        return refuse(Failure{FailureCode::io21_invalid_status, {}});
+        return refuse(Failure{FailureCode::invalid_status, {}});
     }
     // A file that is only read is opened for reading alone, so that nothing
     // can ever be written to it; so is a file to be written that is one
@@ -202,7 +202,7 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
     }
     if (!file.block_.ok()) {
         diagnostic_.start(resolved).put("open: no memory for the file's buffer");
-        return refuse(Failure{FailureCode::io09_system_file_error, OUT_OF_MEMORY_TEXT});
+        return refuse(Failure{FailureCode::system_file_error, OUT_OF_MEMORY_TEXT});
     }
     file.read_ahead_.set_buffer(file.block_.span());
 
@@ -223,7 +223,7 @@ RecordChannel::Connection RecordChannel::open_bytes(std::string_view name, std::
     if (!file.name_.ok() || !file.record_.ok() || !file.block_.ok()) {
         files_[slot].reset();
         diagnostic_.start(name).put("open: no memory for the file's buffers");
-        return {nullptr, Failure{FailureCode::mo02_out_of_memory, {}}};
+        return {nullptr, Failure{FailureCode::no_memory, {}}};
     }
     std::memcpy(file.name_.data(), name.data(), name.size());
     file.name_.data()[name.size()] = '\0';
@@ -256,7 +256,7 @@ const RecordFile* RecordChannel::connected_as(const os::FileIdentity& identity) 
 Failure RecordChannel::end_operation(Failure failure, std::string_view file, std::int32_t record)
 {
     if (!failure && os::interrupt_arrived()) {
-        failure = Failure{FailureCode::ko05_keyboard_interrupt, {}};
+        failure = Failure{FailureCode::keyboard_interrupt, {}};
         diagnostic_.start(file, record).put("interrupted from the keyboard");
     }
     return failure;
@@ -266,7 +266,7 @@ Failure RecordChannel::system_fault(std::string_view file, std::int32_t record, 
                                     SystemError error)
 {
     const Failure failure = system_failure(error);
-    if (failure.code == FailureCode::ko05_keyboard_interrupt) {
+    if (failure.code == FailureCode::keyboard_interrupt) {
         diagnostic_.start(file, record).put("interrupted from the keyboard");
     } else {
         diagnostic_.start(file, record).put(operation).put(": ").put(system_error_text(error));
@@ -298,7 +298,7 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
 {
     const auto end_of_file = [&] {
         diagnostic_.start(file.name(), file.next_record_ - 1).put("end of file");
-        return ReadResult{READ_END_OF_FILE, Failure{FailureCode::io09_system_file_error, END_OF_FILE_TEXT}};
+        return ReadResult{READ_END_OF_FILE, Failure{FailureCode::system_file_error, END_OF_FILE_TEXT}};
     };
     // The end-of-file check: once the end is known, the attempt that
     // reaches it meets end of file without touching the file, and a read
@@ -306,8 +306,8 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
     if (file.end_of_file_position_ != 0 && file.end_of_file_position_ <= file.next_record_) {
         if (file.end_of_file_position_ < file.next_record_) {
             diagnostic_.start(file.name(), file.next_record_).put("read past the end of the file");
-            return {failure_number(FailureCode::io16_past_end_of_file),
-                    Failure{FailureCode::io16_past_end_of_file, {}}};
+            return {failure_number(FailureCode::past_end_of_file),
+                    Failure{FailureCode::past_end_of_file, {}}};
         }
         ++file.next_record_;
         file.end_of_file_ = true;
@@ -322,7 +322,7 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
         return end_of_file();
     }
     if (frame.outcome == ReadAhead::Outcome::error) {
-        return {failure_number(FailureCode::io09_system_file_error),
+        return {failure_number(FailureCode::system_file_error),
                 system_fault(file.name(), file.next_record_ - 1, "read", frame.error)};
     }
     file.last_record_offset_ = start;
@@ -404,15 +404,15 @@ void RecordChannel::tell_field(const RecordFile& file, std::string_view record, 
     const FieldPlace place = failing_field(record, layout, targets);
     diagnostic_.start(file.name(), file.next_record_ - 1)
         .columns(place.column + 1, place.column + place.width);
-    if (code == FailureCode::io27_past_end_of_record) {
+    if (code == FailureCode::past_end_of_record) {
         diagnostic_.put(": the field ends past column ").put(std::int64_t{RECORD_LENGTH});
         return;
     }
     field_reading::Scratch scratch;
     const std::string_view text = field_reading::field_at(record, place.column, place.width, scratch);
     diagnostic_.put(": ").quoted(trim_blanks(text));
-    diagnostic_.put(code == FailureCode::io38_range_exceeded     ? " is too large or too small for a double"
-                    : code == FailureCode::io37_integer_overflow ? " does not fit a 32-bit integer"
+    diagnostic_.put(code == FailureCode::range_exceeded     ? " is too large or too small for a double"
+                    : code == FailureCode::integer_overflow ? " does not fit a 32-bit integer"
                                                                  : " is not a number");
 }
 
@@ -442,7 +442,7 @@ Failure RecordChannel::write_out(RecordFile& file)
         }
         diagnostic_.start(file.name(), missing)
             .put("write: the system took only part of a block (disk full)");
-        return Failure{FailureCode::io09_system_file_error, DISK_FULL_TEXT};
+        return Failure{FailureCode::system_file_error, DISK_FULL_TEXT};
     }
     return {};
 }
@@ -460,7 +460,7 @@ Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
         } else {
             diagnostic_.start(file.name()).put("the file is read-only, and stays as it was");
         }
-        return end_operation(Failure{FailureCode::io30_inconsistent_attributes, {}});
+        return end_operation(Failure{FailureCode::inconsistent_attributes, {}});
     }
     // The record is built where it goes: in the write-behind buffer when a
     // whole record fits there, else in the record buffer, then appended.
@@ -547,7 +547,7 @@ Failure RecordChannel::write_console(std::span<const char> record)
             console_buffer_ = Buffer(CONSOLE_BUFFER_SIZE);
             if (!console_buffer_.ok()) {
                 diagnostic_.start(STANDARD_OUTPUT).put("no memory for the console's buffer");
-                return end_operation(Failure{FailureCode::mo02_out_of_memory, {}});
+                return end_operation(Failure{FailureCode::no_memory, {}});
             }
         }
         console_created_ = true;
@@ -574,7 +574,7 @@ void RecordChannel::report_failure(const Failure& failure)
     }
     reported_ = true;
     stdout_used_ = true;
-    interrupted_ = failure.code == FailureCode::ko05_keyboard_interrupt;
+    interrupted_ = failure.code == FailureCode::keyboard_interrupt;
     // Every earlier console record precedes the report.
     write_out_console();
     std::array<char, MAX_REPORT_LENGTH> line{};

@@ -17,7 +17,7 @@ TEST(FieldWriter, SkipsNeverLengthenTheRecordAndLiteralsStayWhole)
     const FieldLayout inner_skip{std::array{fields::literal(" a"), fields::skip(3), fields::literal("b ")}};
     EXPECT_EQ(std::string(out.data(), build_record(inner_skip, {}, out).length), " a   b \r\n");
     const FieldLayout too_long{std::array{fields::skip(1020), fields::literal("12345")}};
-    EXPECT_EQ(build_record(too_long, {}, out).failure, FailureCode::io27_past_end_of_record);
+    EXPECT_EQ(build_record(too_long, {}, out).failure, FailureCode::past_end_of_record);
 }
 
 } // namespace

@@ -62,10 +62,10 @@ TEST_F(ReadingState, ReportedReadsHandOnEndOfFileAndFailures)
     RecordFile& file = open("");
     const auto [status, text] = read(file, ReadFailures::reported);
     EXPECT_EQ(status, READ_END_OF_FILE);
-    EXPECT_EQ(last_failure_.code, FailureCode::io09_system_file_error);
+    EXPECT_EQ(last_failure_.code, FailureCode::system_file_error);
     EXPECT_EQ(last_failure_.argument, "end of file");
     read(file, ReadFailures::reported);
-    EXPECT_EQ(last_failure_.code, FailureCode::io16_past_end_of_file);
+    EXPECT_EQ(last_failure_.code, FailureCode::past_end_of_file);
     // A read whose failures are returned has nothing to report.
     channel_.rewind_record_file(file);
     EXPECT_EQ(read(file).first, READ_END_OF_FILE);
@@ -130,9 +130,9 @@ TEST_F(ReadingState, AnInterruptBetweenRecordOperationsIsReportedWhenTheNextComp
     // The next read still takes its record, then ends the run.
     const auto [status, text] = read(file);
     EXPECT_EQ(text, "cd   ");
-    EXPECT_EQ(last_failure_.code, FailureCode::ko05_keyboard_interrupt);
+    EXPECT_EQ(last_failure_.code, FailureCode::keyboard_interrupt);
     // The flag stays set: every later operation is the interrupt's too.
-    EXPECT_EQ(channel_.rewind_record_file(file).code, FailureCode::ko05_keyboard_interrupt);
+    EXPECT_EQ(channel_.rewind_record_file(file).code, FailureCode::keyboard_interrupt);
     os::clear_interrupt();
     EXPECT_FALSE(channel_.rewind_record_file(file));
 }
