@@ -413,7 +413,7 @@ void RecordChannel::tell_field(const RecordFile& file, std::string_view record, 
     diagnostic_.put(": ").quoted(trim_blanks(text));
     diagnostic_.put(code == FailureCode::range_exceeded     ? " is too large or too small for a double"
                     : code == FailureCode::integer_overflow ? " does not fit a 32-bit integer"
-                                                                 : " is not a number");
+                                                            : " is not a number");
 }
 
 // ---- writing ---------------------------------------------------------------
