@@ -115,7 +115,6 @@ public:
                "Write Options e.g. -xc\n"
                "  c  CR LF line ends\n\n";
     }
-    const char* SpecificationURL() override { return ""; }
 
     bool ReadMolecule(OBBase* base, OBConversion* conversion) override
     {
@@ -199,7 +198,6 @@ public:
                "  b  no bonds\n"
                "  s  no bond orders\n\n";
     }
-    const char* SpecificationURL() override { return ""; }
     unsigned int Flags() override { return NOTWRITABLE; }
 
     bool ReadMolecule(OBBase* base, OBConversion* conversion) override
