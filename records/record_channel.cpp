@@ -109,15 +109,9 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
         return refuse(failure);
     };
 
-    // The connection's own data: its name and its record buffer.
-    file.name_ = Buffer(resolved.size() + 1);
-    file.record_ = Buffer(RECORD_WITH_TERMINATOR);
-    if (!file.name_.ok() || !file.record_.ok()) {
-        diagnostic_.start(resolved).put("open: no memory for the file's name and record buffer");
+    if (!give_name(file, resolved)) {
         return refuse(Failure{FailureCode::no_memory, {}});
     }
-    std::memcpy(file.name_.data(), resolved.data(), resolved.size());
-    file.name_.data()[resolved.size()] = '\0';
     const char* path = file.name_.data();
 
     const os::Found found =
@@ -204,10 +198,7 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
         diagnostic_.start(resolved).put("open: no memory for the file's buffer");
         return refuse(Failure{FailureCode::system_file_error, OUT_OF_MEMORY_TEXT});
     }
-    file.read_ahead_.set_buffer(file.block_.span());
-
-    connections_[connection_count_++] = &file;
-    ++file_count_;
+    connect(file);
     return {&file, end_operation(Failure{}, resolved)};
 }
 
@@ -217,16 +208,12 @@ RecordChannel::Connection RecordChannel::open_bytes(std::string_view name, std::
     assert(slot < files_.size());
     RecordFile& file = files_[slot].emplace();
     file.system_file_.files = files_system_;
-    file.name_ = Buffer(name.size() + 1);
-    file.record_ = Buffer(RECORD_WITH_TERMINATOR);
     file.block_ = Buffer(FILE_BUFFER_SIZE);
-    if (!file.name_.ok() || !file.record_.ok() || !file.block_.ok()) {
+    if (!give_name(file, name) || !file.block_.ok()) {
         files_[slot].reset();
         diagnostic_.start(name).put("open: no memory for the file's buffers");
         return {nullptr, Failure{FailureCode::no_memory, {}}};
     }
-    std::memcpy(file.name_.data(), name.data(), name.size());
-    file.name_.data()[name.size()] = '\0';
     file.read_only_ = true;
     Spool& spool = file.system_file_.spool.emplace();
     if (const SystemError error = spool.keep(bytes); error != SystemError::none) {
@@ -234,10 +221,29 @@ RecordChannel::Connection RecordChannel::open_bytes(std::string_view name, std::
         return {nullptr, system_fault(name, 0, "open", error)};
     }
     spool.rewind();
+    connect(file);
+    return {&file, {}};
+}
+
+bool RecordChannel::give_name(RecordFile& file, std::string_view name)
+{
+    // The connection's own data: its name and its record buffer.
+    file.name_ = Buffer(name.size() + 1);
+    file.record_ = Buffer(RECORD_WITH_TERMINATOR);
+    if (!file.name_.ok() || !file.record_.ok()) {
+        diagnostic_.start(name).put("open: no memory for the file's name and record buffer");
+        return false;
+    }
+    std::memcpy(file.name_.data(), name.data(), name.size());
+    file.name_.data()[name.size()] = '\0';
+    return true;
+}
+
+void RecordChannel::connect(RecordFile& file)
+{
     file.read_ahead_.set_buffer(file.block_.span());
     connections_[connection_count_++] = &file;
     ++file_count_;
-    return {&file, {}};
 }
 
 const RecordFile* RecordChannel::connected_as(const os::FileIdentity& identity) const
@@ -281,14 +287,19 @@ Failure RecordChannel::rewind_record_file(RecordFile& file)
     if (file.next_record_ == 1) {
         return end_operation(Failure{}, file.name());
     }
-    file.next_record_ = 1;
+    return put_back(file, 1, 0);
+}
+
+Failure RecordChannel::put_back(RecordFile& file, std::int32_t record, std::uint64_t offset)
+{
+    file.next_record_ = record;
     file.end_of_file_ = false;
-    file.read_ahead_.reset();
+    file.read_ahead_.reset(offset);
     if (file.system_file_.spool) {
-        file.system_file_.spool->rewind();
+        file.system_file_.spool->position(offset);
         return end_operation(Failure{}, file.name());
     }
-    const SystemError error = files_system_->seek_to(file.system_file_.handle, 0);
+    const SystemError error = files_system_->seek_to(file.system_file_.handle, offset);
     return end_operation(
         error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error), file.name());
 }
@@ -349,7 +360,11 @@ ReadResult RecordChannel::read_record(RecordFile& file, const FieldLayout& layou
                                       std::span<const ReadTarget> targets, ReadFailures failures,
                                       FieldsReader reader)
 {
-    ReadResult result = read_once(file, layout, targets, reader);
+    return end_read(file, read_once(file, layout, targets, reader), failures);
+}
+
+ReadResult RecordChannel::end_read(const RecordFile& file, ReadResult result, ReadFailures failures)
+{
     if (failures == ReadFailures::returned) {
         result.failure = Failure{};
     }
@@ -373,29 +388,12 @@ std::int32_t RecordChannel::pass_records_without(RecordFile& file, char byte)
 
 ReadResult RecordChannel::read_record_bytes(RecordFile& file, std::string_view& record, ReadFailures failures)
 {
-    ReadResult result = take_record(file, record);
-    if (failures == ReadFailures::returned) {
-        result.failure = Failure{};
-    }
-    result.failure = end_operation(result.failure, file.name(), file.next_record_ - 1);
-    return result;
+    return end_read(file, take_record(file, record), failures);
 }
 
 Failure RecordChannel::position_record_file(RecordFile& file, std::int32_t record, std::uint64_t offset)
 {
-    if (record <= 1) {
-        return rewind_record_file(file);
-    }
-    file.next_record_ = record;
-    file.end_of_file_ = false;
-    file.read_ahead_.reset(offset);
-    if (file.system_file_.spool) {
-        file.system_file_.spool->position(offset);
-        return end_operation(Failure{}, file.name());
-    }
-    const SystemError error = files_system_->seek_to(file.system_file_.handle, offset);
-    return end_operation(
-        error == SystemError::none ? Failure{} : system_fault(file.name(), 0, "rewind", error), file.name());
+    return record <= 1 ? rewind_record_file(file) : put_back(file, record, offset);
 }
 
 void RecordChannel::tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,
@@ -586,9 +584,11 @@ void RecordChannel::report_failure(const Failure& failure)
 void RecordChannel::write_diagnostic()
 {
     const std::string_view line = diagnostic_.line();
-    if (capture_ != nullptr) {
+    if (line.empty()) {
+        // nothing to tell
+    } else if (capture_ != nullptr) {
         capture_->diagnostic(line);
-    } else if (!line.empty()) {
+    } else {
         os::write_stderr(line);
     }
     diagnostic_.clear();

@@ -222,7 +222,11 @@ private:
                          SystemError error);
     void tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,
                     std::span<const ReadTarget> targets, FailureCode code);
+    bool give_name(RecordFile& file, std::string_view name);
+    void connect(RecordFile& file);
+    Failure put_back(RecordFile& file, std::int32_t record, std::uint64_t offset);
     ReadResult take_record(RecordFile& file, std::string_view& record);
+    ReadResult end_read(const RecordFile& file, ReadResult result, ReadFailures failures);
     ReadResult read_once(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
                          FieldsReader reader);
     const RecordFile* connected_as(const os::FileIdentity& identity) const;
