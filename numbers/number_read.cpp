@@ -31,17 +31,10 @@ constexpr std::uint64_t INFINITY_BITS = 0x7FF0000000000000;
 
 IntegerField integer_field::read_any(std::string_view field)
 {
-    std::size_t i = 0;
-    while (i < field.size() && field[i] == ' ') {
-        ++i;
-    }
-    bool negative = false;
-    bool needs_digit = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-        negative = field[i] == '-';
-        needs_digit = true;
-        ++i;
-    }
+    const Lead lead = read_lead(field);
+    std::size_t i = lead.digits;
+    const bool negative = lead.negative;
+    const bool needs_digit = lead.has_sign;
     // Nine digits cannot overflow: the common short field needs no checks.
     if (field.size() - i <= 9) {
         std::int32_t value = 0;
@@ -93,11 +86,6 @@ IntegerField integer_field::read_any(std::string_view field)
 
 namespace exponent_field {
 
-constexpr bool is_exponent_letter(char c)
-{
-    return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
-}
-
 namespace {
 
 constexpr bool is_blank_or_digit(char c)
@@ -131,17 +119,11 @@ Decimal strip_trailing_zeros(std::uint64_t significand, std::int64_t power)
 Scan scan(std::string_view field)
 {
     Scan result;
-    const char* p = field.data();
-    const char* const end = p + field.size();
-    while (p < end && *p == ' ') {
-        ++p;
-    }
-    bool has_sign = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        result.negative = *p == '-';
-        has_sign = true;
-        ++p;
-    }
+    const Lead lead = read_lead(field);
+    result.negative = lead.negative;
+    const bool has_sign = lead.has_sign;
+    const char* p = field.data() + lead.digits;
+    const char* const end = field.data() + field.size();
     const char* integer_end = take_digits(p, end);
     result.integer = std::string_view(p, static_cast<std::size_t>(integer_end - p));
     p = integer_end;
@@ -155,7 +137,7 @@ Scan scan(std::string_view field)
     if (p < end) {
         const char c = *p;
         if (is_exponent_letter(c) || c == '+') {
-            result.letter_q = c == 'Q' || c == 'q';
+            result.letter_q = is_letter_q(c);
             ++p;
             if (p == end) {
                 result.error = FieldError::bad_character; // nothing after the letter

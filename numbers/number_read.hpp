@@ -12,6 +12,7 @@
 #include <bit>
 #include <cassert>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -32,6 +33,59 @@ struct RealField {
     double value = 0.0;
     FieldError error = FieldError::none;
 };
+
+// Every number field starts the same way: leading blanks, then an optional
+// sign. `digits` is where what follows starts.
+struct Lead {
+    std::size_t digits = 0;
+    bool negative = false;
+    bool has_sign = false;
+};
+
+constexpr Lead read_lead(std::string_view field)
+{
+    Lead lead;
+    while (lead.digits < field.size() && field[lead.digits] == ' ') {
+        ++lead.digits;
+    }
+    if (lead.digits < field.size() && (field[lead.digits] == '+' || field[lead.digits] == '-')) {
+        lead.negative = field[lead.digits] == '-';
+        lead.has_sign = true;
+        ++lead.digits;
+    }
+    return lead;
+}
+
+// The same rule on eight columns taken as one word, whose first byte that
+// is not a blank is `non_blank` (as bytes_other_than gives it, not zero).
+struct WordLead {
+    int digits = 0;
+    bool negative = false;
+};
+
+[[gnu::always_inline]] inline WordLead read_lead(std::uint64_t word, std::uint64_t non_blank)
+{
+    WordLead result;
+    result.digits = std::countr_zero(non_blank) / 8;
+    const auto lead = static_cast<char>(word >> (8 * result.digits)); // from the word: no load waits
+    result.negative = lead == '-';
+    result.digits += (lead == '-' ? 1 : 0) | (lead == '+' ? 1 : 0);
+    return result;
+}
+
+// The letters that start an exponent, D, E or Q in either case; Q marks an
+// extended-precision value. Setting bit 0x20 folds exactly the upper case
+// letter onto the lower.
+constexpr bool is_exponent_letter(char c)
+{
+    const auto lower = static_cast<char>(c | 0x20);
+    return lower == 'd' || lower == 'e' || lower == 'q';
+}
+
+constexpr bool is_letter_q(char c)
+{
+    return static_cast<char>(c | 0x20) == 'q';
+}
 
 // An integer field: leading blanks, an optional sign (after which a digit is
 // required), then digits with blanks ignored wherever they stand. Any other
@@ -62,10 +116,7 @@ IntegerField read_any(std::string_view field);
         result = {0, FieldError::none}; // blanks only
         return true;
     }
-    int start = std::countr_zero(non_blank) / 8;
-    const auto lead = static_cast<char>(word >> (8 * start));
-    const bool negative = lead == '-';
-    start += (lead == '-' ? 1 : 0) | (lead == '+' ? 1 : 0);
+    const auto [start, negative] = read_lead(word, non_blank);
     if (start == 8 || (non_digits(word) & ~low_bytes(start)) != 0) {
         return false; // a sign alone, a blank among the digits, another character
     }
@@ -156,13 +207,12 @@ struct Aligned {
     }
     const char* const mantissa = field.data();
     const char* const exponent = mantissa + ALIGNED_MANTISSA;
-    // The exponent: letter (D, E or Q in either case), sign, two digits.
-    const char letter = static_cast<char>(exponent[0] | 0x20);
+    // The exponent: letter, sign, two digits.
+    const char letter = exponent[0];
     const char sign = exponent[1];
     const auto tens = static_cast<unsigned char>(exponent[2] - '0');
     const auto units = static_cast<unsigned char>(exponent[3] - '0');
-    if ((letter != 'd' && letter != 'e' && letter != 'q') || (sign != '+' && sign != '-') || tens > 9 ||
-        units > 9) {
+    if (!is_exponent_letter(letter) || (sign != '+' && sign != '-') || tens > 9 || units > 9) {
         return result;
     }
     const std::uint64_t first = load_eight(mantissa);
@@ -171,11 +221,10 @@ struct Aligned {
     if (non_digits(second) != 0 || non_blank == 0) {
         return result;
     }
-    // Blanks, then an optional sign, then digits and one point.
-    int start = std::countr_zero(non_blank) / 8;
-    const auto lead = static_cast<char>(first >> (8 * start)); // from the word: no load waits
-    result.negative = lead == '-';
-    start += (lead == '-' ? 1 : 0) | (lead == '+' ? 1 : 0);
+    // The lead, then digits and one point.
+    const WordLead lead = read_lead(first, non_blank);
+    const int start = lead.digits;
+    result.negative = lead.negative;
     const std::uint64_t others = non_digits(first) & ~low_bytes(start);
     if (others == 0 || (others & (others - 1)) != 0) {
         return result; // no point here, or a second character that is not a digit
@@ -191,7 +240,7 @@ struct Aligned {
     result.n = eight_digits_value(digits) * 100000000 + eight_digits_value(second);
     const int value = tens * 10 + units;
     result.power = (sign == '-' ? -value : value) - (ALIGNED_MANTISSA - 1 - point);
-    result.letter_q = letter == 'q';
+    result.letter_q = is_letter_q(letter);
     result.taken = true;
     return result;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 #if !defined(__wasi__)
@@ -29,96 +30,24 @@ volatile int interrupt_flag = 0; // never set: no signal reaches a WASI program
 volatile std::sig_atomic_t interrupt_flag = 0;
 #endif
 
+// Systems without block devices have no ENOTBLK; no error number is -1.
+#ifdef ENOTBLK
+#define CRD2F01_ENOTBLK ENOTBLK
+#else
+#define CRD2F01_ENOTBLK -1
+#endif
+
 SystemError from_errno(int e)
 {
-    switch (e) {
-    case 0:
-        return SystemError::none;
-    case ENOENT:
-        return SystemError::no_such_file;
-    case EACCES:
-        return SystemError::permission_denied;
-    case EMFILE:
-        return SystemError::too_many_open_files;
-    case ENFILE:
-        return SystemError::file_table_overflow;
-    case ENOSPC:
-        return SystemError::no_space;
-    case EIO:
-        return SystemError::io_error;
-    case EISDIR:
-        return SystemError::is_directory;
-    case ENOTDIR:
-        return SystemError::not_directory;
-    case EROFS:
-        return SystemError::read_only_file_system;
-    case ENAMETOOLONG:
-        return SystemError::name_too_long;
-    case EFBIG:
-        return SystemError::file_too_large;
-    case EBADF:
-        return SystemError::bad_file_number;
-    case EINVAL:
-        return SystemError::invalid_argument;
-    case ENOMEM:
-        return SystemError::not_enough_memory;
-    case EEXIST:
-        return SystemError::file_exists;
-    case EBUSY:
-        return SystemError::busy;
-    case ESPIPE:
-        return SystemError::illegal_seek;
-    case ENODEV:
-        return SystemError::no_such_device;
-    case ENXIO:
-        return SystemError::no_such_device_or_address;
-    case EPIPE:
-        return SystemError::broken_pipe;
-    case EINTR:
-        return SystemError::interrupted;
-    case EAGAIN:
-        return SystemError::try_again;
-    case EPERM:
-        return SystemError::not_owner;
-    case ENOLCK:
-        return SystemError::no_locks;
-    case ETXTBSY:
-        return SystemError::text_file_busy;
-    case EFAULT:
-        return SystemError::bad_address;
-    case EMLINK:
-        return SystemError::too_many_links;
-#ifdef ENOTBLK
-    case ENOTBLK:
-        return SystemError::block_device_required;
-#endif
-    case ENOTTY:
-        return SystemError::not_a_terminal;
-    case EXDEV:
-        return SystemError::cross_device_link;
-    case ENOTEMPTY:
-        return SystemError::directory_not_empty;
-    case EDEADLK:
-        return SystemError::deadlock;
-    case ENOSYS:
-        return SystemError::unknown_system_call;
-    case EDOM:
-        return SystemError::argument_too_large;
-    case ERANGE:
-        return SystemError::result_too_large;
-    case E2BIG:
-        return SystemError::argument_list_too_big;
-    case ENOEXEC:
-        return SystemError::exec_format_error;
-    case ECHILD:
-        return SystemError::no_child;
-    case ESRCH:
-        return SystemError::no_such_process;
-    case EILSEQ:
-        return SystemError::illegal_multibyte_sequence;
-    default:
-        return SystemError::unknown;
+#define CRD2F01_FROM_ERRNO(name, text, posix, windows)                                                       \
+    for (const int code : std::initializer_list<int>{CRD2F01_SYSTEM_ERROR_CODES posix}) {                    \
+        if (code == e) {                                                                                     \
+            return SystemError::name;                                                                        \
+        }                                                                                                    \
     }
+    CRD2F01_SYSTEM_ERRORS(CRD2F01_FROM_ERRNO)
+#undef CRD2F01_FROM_ERRNO
+    return SystemError::unknown;
 }
 
 int descriptor(FileHandle file)

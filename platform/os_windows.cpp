@@ -2,6 +2,7 @@
 #include "platform/os.hpp"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <windows.h>
 
 namespace crd2f01::os {
@@ -18,83 +19,15 @@ constexpr UINT STATUS_CONTROL_C_EXIT_CODE = 0xC000013A;
 
 SystemError from_last_error(DWORD e)
 {
-    switch (e) {
-    case ERROR_SUCCESS:
-        return SystemError::none;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-        return SystemError::no_such_file;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return SystemError::permission_denied;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return SystemError::too_many_open_files;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return SystemError::no_space;
-    case ERROR_CRC:
-    case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT:
-    case ERROR_GEN_FAILURE:
-    case ERROR_IO_DEVICE:
-        return SystemError::io_error;
-    case ERROR_DIRECTORY:
-        return SystemError::not_directory;
-    case ERROR_WRITE_PROTECT:
-        return SystemError::read_only_file_system;
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_BUFFER_OVERFLOW:
-        return SystemError::name_too_long;
-    case ERROR_FILE_TOO_LARGE:
-        return SystemError::file_too_large;
-    case ERROR_INVALID_HANDLE:
-        return SystemError::bad_file_number;
-    case ERROR_INVALID_PARAMETER:
-    case ERROR_INVALID_NAME:
-    case ERROR_NEGATIVE_SEEK:
-        return SystemError::invalid_argument;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return SystemError::not_enough_memory;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return SystemError::file_exists;
-    case ERROR_BUSY:
-        return SystemError::busy;
-    case ERROR_SEEK_ON_DEVICE:
-        return SystemError::illegal_seek;
-    case ERROR_BAD_UNIT:
-    case ERROR_DEV_NOT_EXIST:
-        return SystemError::no_such_device;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-        return SystemError::broken_pipe;
-    case ERROR_OPERATION_ABORTED:
-        return SystemError::interrupted;
-    case ERROR_NOT_READY:
-        return SystemError::try_again;
-    case ERROR_PRIVILEGE_NOT_HELD:
-        return SystemError::not_owner;
-    case ERROR_NOT_SAME_DEVICE:
-        return SystemError::cross_device_link;
-    case ERROR_DIR_NOT_EMPTY:
-        return SystemError::directory_not_empty;
-    case ERROR_POSSIBLE_DEADLOCK:
-        return SystemError::deadlock;
-    case ERROR_CALL_NOT_IMPLEMENTED:
-        return SystemError::unknown_system_call;
-    case ERROR_BAD_EXE_FORMAT:
-        return SystemError::exec_format_error;
-    case ERROR_WAIT_NO_CHILDREN:
-        return SystemError::no_child;
-    case ERROR_NO_UNICODE_TRANSLATION:
-        return SystemError::illegal_multibyte_sequence;
-    default:
-        return SystemError::unknown;
+#define CRD2F01_FROM_LAST_ERROR(name, text, posix, windows)                                                  \
+    for (const DWORD code : std::initializer_list<DWORD>{CRD2F01_SYSTEM_ERROR_CODES windows}) {              \
+        if (code == e) {                                                                                     \
+            return SystemError::name;                                                                        \
+        }                                                                                                    \
     }
+    CRD2F01_SYSTEM_ERRORS(CRD2F01_FROM_LAST_ERROR)
+#undef CRD2F01_FROM_LAST_ERROR
+    return SystemError::unknown;
 }
 
 // A call that the handler cancelled is interrupted; any other failure is

@@ -1,56 +1,72 @@
 // The operating-system error conditions that failure reports name, in a
-// form that does not depend on the platform. Each platform's file of
-// platform/ maps its own error numbers onto these.
+// form that does not depend on the platform.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+// The one list of them: the name, the text a failure report gives, the
+// POSIX error numbers and the Win32 error codes that mean it. The enum and
+// the texts are made from it here, each platform's map in its own file of
+// platform/, where only its own column is expanded.
+#define CRD2F01_SYSTEM_ERRORS(X)                                                                             \
+    X(none, "No error", (0), (ERROR_SUCCESS))                                                                \
+    X(no_such_file, "No such file or directory", (ENOENT),                                                   \
+      (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE, ERROR_BAD_NETPATH))                  \
+    X(permission_denied, "Permission denied", (EACCES),                                                      \
+      (ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION))                                  \
+    X(too_many_open_files, "Too many open files", (EMFILE), (ERROR_TOO_MANY_OPEN_FILES))                     \
+    X(file_table_overflow, "File table overflow", (ENFILE), ())                                              \
+    X(no_space, "No space left on device", (ENOSPC), (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL))              \
+    X(io_error, "I/O error", (EIO),                                                                          \
+      (ERROR_CRC, ERROR_READ_FAULT, ERROR_WRITE_FAULT, ERROR_GEN_FAILURE, ERROR_IO_DEVICE))                  \
+    X(is_directory, "Is a directory", (EISDIR), ())                                                          \
+    X(not_directory, "Not a directory", (ENOTDIR), (ERROR_DIRECTORY))                                        \
+    X(read_only_file_system, "Read-only file system", (EROFS), (ERROR_WRITE_PROTECT))                        \
+    X(name_too_long, "Filename too long", (ENAMETOOLONG),                                                    \
+      (ERROR_FILENAME_EXCED_RANGE, ERROR_BUFFER_OVERFLOW))                                                   \
+    X(file_too_large, "File too large", (EFBIG), (ERROR_FILE_TOO_LARGE))                                     \
+    X(bad_file_number, "Bad file number", (EBADF), (ERROR_INVALID_HANDLE))                                   \
+    X(invalid_argument, "Invalid argument", (EINVAL),                                                        \
+      (ERROR_INVALID_PARAMETER, ERROR_INVALID_NAME, ERROR_NEGATIVE_SEEK))                                    \
+    X(not_enough_memory, "Not enough memory", (ENOMEM), (ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY))        \
+    X(file_exists, "File exists", (EEXIST), (ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS))                       \
+    X(busy, "Device or resource busy", (EBUSY), (ERROR_BUSY))                                                \
+    X(illegal_seek, "Illegal seek", (ESPIPE), (ERROR_SEEK_ON_DEVICE))                                        \
+    X(no_such_device, "No such device", (ENODEV), (ERROR_BAD_UNIT, ERROR_DEV_NOT_EXIST))                     \
+    X(no_such_device_or_address, "No such device or address", (ENXIO), ())                                   \
+    X(broken_pipe, "Broken pipe", (EPIPE), (ERROR_BROKEN_PIPE, ERROR_NO_DATA))                               \
+    X(interrupted, "System call interrupted", (EINTR), (ERROR_OPERATION_ABORTED))                            \
+    X(try_again, "Resource unavailable, try again", (EAGAIN), (ERROR_NOT_READY))                             \
+    X(not_owner, "Not owner", (EPERM), (ERROR_PRIVILEGE_NOT_HELD))                                           \
+    X(no_locks, "No locks available in system", (ENOLCK), ())                                                \
+    X(text_file_busy, "Text file busy", (ETXTBSY), ())                                                       \
+    X(bad_address, "Bad address", (EFAULT), ())                                                              \
+    X(too_many_links, "Too many links", (EMLINK), ())                                                        \
+    X(block_device_required, "Block device required", (CRD2F01_ENOTBLK), ())                                 \
+    X(not_a_terminal, "Not a character device", (ENOTTY), ())                                                \
+    X(cross_device_link, "Cross-device link", (EXDEV), (ERROR_NOT_SAME_DEVICE))                              \
+    X(directory_not_empty, "Directory not empty", (ENOTEMPTY), (ERROR_DIR_NOT_EMPTY))                        \
+    X(deadlock, "Resource deadlock would occur", (EDEADLK), (ERROR_POSSIBLE_DEADLOCK))                       \
+    X(unknown_system_call, "Unknown system call", (ENOSYS), (ERROR_CALL_NOT_IMPLEMENTED))                    \
+    X(argument_too_large, "Argument too large", (EDOM), ())                                                  \
+    X(result_too_large, "Result too large", (ERANGE), ())                                                    \
+    X(argument_list_too_big, "Arg list too big", (E2BIG), ())                                                \
+    X(exec_format_error, "Exec format error", (ENOEXEC), (ERROR_BAD_EXE_FORMAT))                             \
+    X(no_child, "Child does not exist", (ECHILD), (ERROR_WAIT_NO_CHILDREN))                                  \
+    X(no_such_process, "No such process", (ESRCH), ())                                                       \
+    X(illegal_multibyte_sequence, "Illegal multibyte sequence", (EILSEQ), (ERROR_NO_UNICODE_TRANSLATION))    \
+    X(unknown, "unknown error", (), ())
+
+// The codes of a column, "(A, B)", as the items of a braced list.
+#define CRD2F01_SYSTEM_ERROR_CODES(...) __VA_ARGS__
+
 namespace crd2f01 {
 
 enum class SystemError : std::uint8_t {
-    none,
-    no_such_file,
-    permission_denied,
-    too_many_open_files,
-    file_table_overflow,
-    no_space,
-    io_error,
-    is_directory,
-    not_directory,
-    read_only_file_system,
-    name_too_long,
-    file_too_large,
-    bad_file_number,
-    invalid_argument,
-    not_enough_memory,
-    file_exists,
-    busy,
-    illegal_seek,
-    no_such_device,
-    no_such_device_or_address,
-    broken_pipe,
-    interrupted,
-    try_again,
-    not_owner,
-    no_locks,
-    text_file_busy,
-    bad_address,
-    too_many_links,
-    block_device_required,
-    not_a_terminal,
-    cross_device_link,
-    directory_not_empty,
-    deadlock,
-    unknown_system_call,
-    argument_too_large,
-    result_too_large,
-    argument_list_too_big,
-    exec_format_error,
-    no_child,
-    no_such_process,
-    illegal_multibyte_sequence,
-    unknown,
+#define CRD2F01_ENUMERATOR(name, text, posix, windows) name,
+    CRD2F01_SYSTEM_ERRORS(CRD2F01_ENUMERATOR)
+#undef CRD2F01_ENUMERATOR
 };
 
 // The text a failure report gives for the condition.

@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 
 namespace crd2f01 {
 
@@ -92,8 +90,27 @@ struct Position {
     return FailureCode::none;
 }
 
-inline BuiltRecord terminate(std::span<char> out, const Position& at)
+// The one loop over a layout's fields. The record ends at the first data
+// field with no value left, or at a failure. Inlined into both forms: in the
+// compiled one the fields are a constant array, whose loop the compiler
+// unrolls with every property of each field known.
+[[gnu::always_inline]] inline BuiltRecord
+build_fields(std::span<const LaidOutField> fields, std::span<const WriteValue> values, std::span<char> out)
 {
+    assert(out.size() >= RECORD_WITH_TERMINATOR);
+    Position at;
+    std::size_t next = 0;
+#pragma GCC unroll 32
+    for (const LaidOutField& field : fields) {
+        const bool literal = field.kind == FieldKind::literal;
+        if (!literal && next == values.size()) {
+            break;
+        }
+        const FailureCode code = build_field(field, literal ? nullptr : &values[next++], out, at);
+        if (code != FailureCode::none) {
+            return {code, 0};
+        }
+    }
     out[at.written] = '\r';
     out[at.written + 1] = '\n';
     return {FailureCode::none, at.written + 2};
@@ -101,36 +118,14 @@ inline BuiltRecord terminate(std::span<char> out, const Position& at)
 
 } // namespace field_writing
 
-// build_record compiled for one constant layout: the loop over its fields
-// unrolled, each field's kind, columns, width and decimals known.
+// build_record compiled for one constant layout.
 template <const FieldLayout& LAYOUT>
 BuiltRecord build_record_of([[maybe_unused]] const FieldLayout& layout, std::span<const WriteValue> values,
                             std::span<char> out)
 {
-    assert(&layout == &LAYOUT && out.size() >= RECORD_WITH_TERMINATOR);
-    field_writing::Position at;
-    FailureCode code = FailureCode::none;
-    std::size_t next = 0;
-    // The record ends at the first data field with no value left, or at a
-    // failure.
-    const auto build = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
-        constexpr LaidOutField field = LAYOUT.fields()[I]; // a copy, so that every member is a constant
-        constexpr bool literal = field.kind == FieldKind::literal;
-        if (!literal && next == values.size()) {
-            return false;
-        }
-        code = field_writing::build_field(field, literal ? nullptr : &values[next++], out, at);
-        return code == FailureCode::none;
-    };
-    [&]<std::size_t... I>(std::index_sequence<I...>)
-    {
-        (void)(build(std::integral_constant<std::size_t, I>{}) && ...);
-    }
-    (std::make_index_sequence<LAYOUT.fields().size()>{});
-    if (code != FailureCode::none) {
-        return {code, 0};
-    }
-    return field_writing::terminate(out, at);
+    assert(&layout == &LAYOUT);
+    constexpr std::span<const LaidOutField> fields = LAYOUT.fields();
+    return field_writing::build_fields(fields, values, out);
 }
 
 } // namespace crd2f01
