@@ -9,12 +9,6 @@ namespace {
 using namespace fields;
 
 constexpr std::string_view NEQ_HEADER = "|NEQ||  CHG   ||U/D||   RD   ||   VD   |    1";
-constexpr std::array<std::string_view, 4> OPTION_LINES = {
-    "    0     Unit     (0:angstrom  1:atomic)",
-    "    0     Spin     (0:non-spin  1:spin  )",
-    "    0     M.P.     (0:No        1:Yes   )",
-    "    0     Sample Point ( <100000, =0 autoset )",
-};
 
 Failure write_literal(RecordChannel& channel, RecordFile& result, std::string_view text)
 {

@@ -32,6 +32,13 @@ inline constexpr int COORDINATE_DECIMALS = 5;
 // follows the last row.
 inline constexpr std::string_view TABLE_HEADER = "| Z ||NEQ||   X    ||   Y    ||   Z    |";
 inline constexpr std::string_view SEPARATOR = "---------------------------------------------";
+// The lines that end the file: the last of them ends a complete result.
+inline constexpr std::array<std::string_view, 4> OPTION_LINES = {
+    "    0     Unit     (0:angstrom  1:atomic)",
+    "    0     Spin     (0:non-spin  1:spin  )",
+    "    0     M.P.     (0:No        1:Yes   )",
+    "    0     Sample Point ( <100000, =0 autoset )",
+};
 
 // An atom row: skip 2, atomic number in 3 columns, skip 1, NEQ in 4, then
 // x, y and z, each a coordinate.

@@ -1,22 +1,25 @@
-// Makes the one self-contained page: the WebAssembly program, the viewer
+// Makes the one self-contained page: the WebAssembly programs, the viewer
 // and the page's script and style, all inside crd2f01.html, so that it
 // works opened from disk with no network at all.
 //
-//   node build.mjs PROGRAM.wasm OUTPUT.html
+//   node build.mjs NODE_MODULES LAYOUT.js CRD2F01.wasm XYZ2F05.wasm OUTPUT.html
 import { readFile, writeFile } from "node:fs/promises";
+import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [wasmPath, outputPath] = process.argv.slice(2);
-if (!wasmPath || !outputPath) {
-    console.error("usage: node build.mjs PROGRAM.wasm OUTPUT.html");
+const [modules, layoutPath, programPath, writerPath, outputPath] = process.argv.slice(2);
+if (!outputPath) {
+    console.error("usage: node build.mjs NODE_MODULES LAYOUT.js CRD2F01.wasm XYZ2F05.wasm OUTPUT.html");
     process.exit(2);
 }
+const { build } = createRequire(join(modules, "package.json"))("esbuild");
 
-// Inline scripts must not contain "</script" anywhere.
-const inline = (code) => code.replaceAll("</script", "<\\/script");
+// An inline script ends at the first "</script" in any case of letters;
+// in the scripts it can only stand inside a string or a regular
+// expression, where "<\/" means the same.
+const inline = (code) => code.replace(/<\/(script)/gi, "<\\/$1");
 
 const page = await build({
     entryPoints: [join(here, "page.js")],
@@ -25,12 +28,17 @@ const page = await build({
     minify: true,
     write: false,
     target: "es2020",
+    nodePaths: [modules],
+    alias: { layout: layoutPath },
 });
-const viewer = await readFile(join(here, "node_modules/3dmol/build/3Dmol-min.js"), "utf8");
-const program = (await readFile(wasmPath)).toString("base64");
+const viewer = await readFile(join(modules, "3dmol/build/3Dmol-min.js"), "utf8");
+const base64 = async (path) => (await readFile(path)).toString("base64");
 const template = await readFile(join(here, "page.html"), "utf8");
+const program = await base64(programPath);
+const writer = await base64(writerPath);
 const html = template
     .replace("@PROGRAM@", () => program)
+    .replace("@WRITER@", () => writer)
     .replace("@VIEWER@", () => inline(viewer))
     .replace("@PAGE@", () => inline(page.outputFiles[0].text));
 await writeFile(outputPath, html);

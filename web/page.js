@@ -1,164 +1,300 @@
-// The page's own script: runs the WebAssembly build of crd2f01 on the chosen
-// F05 with an in-memory directory, shows F01.F05 and its download, the
-// messages when the run stops, and draws the molecule. Nothing leaves the
-// machine: the program and every library are inside the page.
-import { ConsoleStdout, File, OpenFile, PreopenDirectory, WASI } from "@bjorn3/browser_wasi_shim";
+// The page's own script: each chosen or dropped file is an entry of the
+// list, converted by the WebAssembly build of crd2f01 in a directory in
+// memory (an XYZ made an F05 first by xyz2f05), with its own status,
+// messages, table, downloads and comparison; the one viewer draws the
+// entry chosen, the newest by default. Nothing leaves the machine: the
+// programs and every library are inside the page.
+import { compare, runs } from "./compare.js";
+import {
+    atomsOf, f05NameOf, formula, isComplete, isOlderResult, isXyz, linesOf, principalFrame, RESULT_NAME,
+    resultNameOf,
+} from "./table.js";
+import { MoleculeView } from "./view.js";
+import { latin1, run } from "./wasi.js";
 
-const RESULT = "F01.F05";
-// The result file is complete when its last line, the last option line, is there.
-const LAST_LINE = "    0     Sample Point ( <100000, =0 autoset )\r\n";
-const ELEMENTS = ("H He Li Be B C N O F Ne Na Mg Al Si P S Cl Ar K Ca Sc Ti V Cr Mn Fe Co Ni Cu Zn Ga Ge As Se " +
-    "Br Kr Rb Sr Y Zr Nb Mo Tc Ru Rh Pd Ag Cd In Sn Sb Te I Xe Cs Ba La Ce Pr Nd Pm Sm Eu Gd Tb Dy Ho Er Tm " +
-    "Yb Lu Hf Ta W Re Os Ir Pt Au Hg Tl Pb Bi Po At Rn Fr Ra Ac Th Pa U Np Pu Am Cm Bk Cf Es Fm Md No Lr Rf " +
-    "Db Sg Bh Hs Mt Ds Rg Cn Nh Fl Mc Lv Ts Og").split(" ");
+const $ = (id) => document.getElementById(id);
+// The newest entry's parts keep the ids the page has always had.
+const NEWEST_IDS = { name: "source", status: "status", download: "download", messages: "messages", result: "result" };
 
-let program = null; // the compiled module, made once
-let download = null; // the object URL of the last result, released with it
+const entries = [];
+let shown = null; // the entry the viewer draws
+let runs_ended = 0;
+const view = new MoleculeView($("viewer"), (k) => pickRow(shown, k, true));
 
-function element(id) {
-    return document.getElementById(id);
-}
-
-async function compiled() {
-    if (program === null) {
-        const text = atob(element("program").textContent.trim());
-        const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
-        program = await WebAssembly.compile(bytes);
+function make(tag, className, text) {
+    const e = document.createElement(tag);
+    if (className) {
+        e.className = className;
     }
-    return program;
-}
-
-// One run of the program on `source`, as on the command line in a
-// directory that holds only F05.
-async function convert(source) {
-    const out = [];
-    const err = [];
-    const directory = new PreopenDirectory(".", [["F05", new File(source)]]);
-    const fds = [
-        new OpenFile(new File([])),
-        new ConsoleStdout((bytes) => out.push(bytes.slice())),
-        new ConsoleStdout((bytes) => err.push(bytes.slice())),
-        directory,
-    ];
-    const wasi = new WASI(["crd2f01"], [], fds);
-    const instance = await WebAssembly.instantiate(await compiled(), { wasi_snapshot_preview1: wasi.wasiImport });
-    const status = wasi.start(instance);
-    const result = directory.dir.contents.get(RESULT);
-    const text = (chunks) => new TextDecoder("latin1").decode(concatenated(chunks));
-    return { status, out: text(out), err: text(err), result: result ? result.data.slice() : null };
-}
-
-function concatenated(chunks) {
-    const all = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
-    let at = 0;
-    for (const c of chunks) {
-        all.set(c, at);
-        at += c.length;
+    if (text !== undefined) {
+        e.textContent = text;
     }
-    return all;
+    return e;
 }
 
-function statusInWords(status, complete) {
+function part(entry, name) {
+    return entry.element.querySelector(`.${name}`);
+}
+
+function newEntry(name) {
+    const element = make("li", "entry");
+    element.dataset.source = name;
+    element.dataset.state = "running";
+    const head = make("div", "head");
+    const show = make("button", "show", "Show");
+    show.type = "button";
+    show.setAttribute("aria-label", `Show ${name} in the viewer`);
+    const remove = make("button", "remove", "Remove");
+    remove.type = "button";
+    remove.setAttribute("aria-label", `Remove ${name}`);
+    const status = make("span", "status", "Converting…");
+    status.setAttribute("role", "status");
+    head.append(make("span", "name", name), status, show, remove);
+    const messages = make("pre", "messages");
+    messages.hidden = true;
+    const result = make("pre", "result");
+    result.hidden = true;
+    result.tabIndex = 0;
+    result.setAttribute("aria-label", `F01.F05 of ${name}`);
+    element.append(head, make("div", "links"), messages, result);
+    const entry = { element, name, atoms: [], urls: [], described: "", picked: -1 };
+    show.addEventListener("click", () => choose(entry));
+    remove.addEventListener("click", () => removeEntry(entry));
+    result.addEventListener("click", (event) => {
+        const row = event.target.closest(".row");
+        if (row) {
+            pickRow(entry, Number(row.dataset.atom), false);
+        }
+    });
+    for (const other of entries) {
+        for (const [key, id] of Object.entries(NEWEST_IDS)) {
+            part(other, key)?.removeAttribute("id");
+        }
+    }
+    for (const [key, id] of Object.entries(NEWEST_IDS)) {
+        part(entry, key)?.setAttribute("id", id);
+    }
+    entries.push(entry);
+    $("entries").prepend(element);
+    choose(entry);
+    return entry;
+}
+
+function removeEntry(entry) {
+    for (const url of entry.urls) {
+        URL.revokeObjectURL(url);
+    }
+    entry.element.remove();
+    entries.splice(entries.indexOf(entry), 1);
+    const newest = entries.at(-1);
+    if (newest) {
+        for (const [key, id] of Object.entries(NEWEST_IDS)) {
+            part(newest, key)?.setAttribute("id", id);
+        }
+    }
+    if (shown === entry) {
+        choose(newest ?? null);
+    }
+}
+
+// The viewer draws `entry`: its molecule once its run has found atoms.
+function choose(entry) {
+    shown?.element.classList.remove("shown");
+    shown = entry;
+    entry?.element.classList.add("shown");
+    const atoms = entry?.atoms ?? [];
+    $("picture").hidden = atoms.length === 0;
+    $("formula").textContent = atoms.length > 0 ? `${entry.formula} (${entry.name})` : "";
+    view.show(atoms, atoms.length > 0 ? entry.described : "No molecule");
+    view.pick(entry?.picked ?? -1);
+}
+
+// Atom k lit in the table and the picture; from the picture, its row is
+// scrolled into view.
+function pickRow(entry, k, fromPicture) {
+    if (!entry) {
+        return;
+    }
+    entry.picked = k;
+    const result = part(entry, "result");
+    result.querySelector(".picked")?.classList.remove("picked");
+    const row = result.querySelector(`.row[data-atom="${k}"]`);
+    row?.classList.add("picked");
+    if (fromPicture) {
+        row?.scrollIntoView({ block: "nearest" });
+    }
+    if (shown !== entry) {
+        choose(entry);
+    } else {
+        view.pick(k);
+    }
+}
+
+function link(entry, className, text, bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    entry.urls.push(url);
+    const a = make("a", className, text);
+    a.href = url;
+    a.download = name;
+    if (className === "download" && entry === entries.at(-1)) {
+        a.id = NEWEST_IDS.download;
+    }
+    part(entry, "links").append(a);
+}
+
+function statusInWords(status, table) {
     if (status === 0) {
         return "Exit status 0: the conversion was complete.";
     }
-    const written = complete ? "F01.F05 was written all the same." : "no F01.F05 was written.";
+    const written = table ? "F01.F05 was written all the same." : "no F01.F05 was written.";
     return `Exit status ${status}: the run printed a message or a failure report; ${written}`;
 }
 
-// The atoms of an F01.F05 table: atomic number and x, y, z in angstrom, from
-// its fixed columns; a field of asterisks has no value to draw.
-function atoms(table) {
-    const lines = table.split("\r\n");
-    const rows = [];
-    for (const line of lines.slice(1)) {
-        if (line.startsWith("---")) {
-            break;
+function end(entry, state, status) {
+    part(entry, "status").textContent = status;
+    entry.element.dataset.state = state;
+    document.body.dataset.runs = String(++runs_ended);
+}
+
+function showMessages(entry, text) {
+    if (text !== "") {
+        part(entry, "messages").textContent = text;
+        part(entry, "messages").hidden = false;
+    }
+}
+
+function showTable(entry, table) {
+    const result = part(entry, "result");
+    const lines = linesOf(table);
+    result.replaceChildren(...lines.flatMap((line, k) => {
+        if (k === 0 || k > entry.atoms.length) {
+            return [line, "\n"];
         }
-        const z = Number.parseInt(line.slice(2, 5), 10);
-        const xyz = [line.slice(10, 20), line.slice(20, 30), line.slice(30, 40)].map(Number);
-        if (xyz.every(Number.isFinite)) {
-            rows.push({ z, xyz });
+        const row = make("span", "row", line);
+        row.dataset.atom = String(k - 1);
+        return [row, "\n"];
+    }));
+    result.hidden = false;
+}
+
+function showComparison(entry, older, table) {
+    const box = make("div", "comparison");
+    const intro = (text) => box.append(make("p", "", text));
+    if (table === null) {
+        intro(`no result to compare with the older ${older.name}: this run wrote none.`);
+    } else {
+        const found = compare(table, older.text);
+        if (found.identical) {
+            intro(`identical to the older ${older.name}.`);
+        } else if (found.lineEnds) {
+            intro(`the same lines as the older ${older.name}, with other line ends.`);
+        } else {
+            intro(`line ${found.line} differs: this run's line, then the older ${older.name}'s, the differing columns marked.`);
+            const pre = make("pre");
+            for (const [line, other] of [[found.ours, found.theirs], [found.theirs, found.ours]]) {
+                if (line === null) {
+                    pre.append(make("em", "", "(no such line)"));
+                } else {
+                    for (const { text, differs } of runs(line, other)) {
+                        pre.append(differs ? make("mark", "", text) : text);
+                    }
+                }
+                pre.append("\n");
+            }
+            box.append(pre);
         }
     }
-    return rows;
+    entry.element.append(box);
 }
 
-function draw(rows) {
-    const viewer = element("viewer");
-    viewer.replaceChildren();
-    if (rows.length === 0) {
-        return;
+async function convert(entry, file, older) {
+    let source = new Uint8Array(await file.arrayBuffer());
+    let made = "";
+    if (isXyz(file.name, latin1(source.subarray(0, 1 << 20)))) {
+        const writer = await run("writer", ["xyz2f05"], { stdin: source });
+        if (writer.trap !== null || writer.status !== 0) {
+            showMessages(entry, latin1(writer.err) + (writer.trap ?? ""));
+            return end(entry, "failed", "Read as XYZ, but no F05 could be made of it: no F01.F05.");
+        }
+        source = writer.out;
+        link(entry, "f05-download", `Download ${f05NameOf(file.name)}`, source, f05NameOf(file.name));
+        made = "Read as XYZ and made an F05 by xyz2f05. ";
     }
-    const xyz = [`${rows.length}`, "F01.F05"];
-    for (const { z, xyz: [x, y, w] } of rows) {
-        xyz.push(`${ELEMENTS[z - 1] ?? "X"} ${x} ${y} ${w}`);
-    }
-    const view = globalThis.$3Dmol.createViewer(viewer, { backgroundColor: "white" });
-    view.addModel(xyz.join("\n"), "xyz");
-    view.setStyle({}, { stick: { radius: 0.12 }, sphere: { scale: 0.28 } });
-    view.zoomTo();
-    view.render();
-}
-
-// Clears everything the last file showed, so that no old table stays on
-// screen as if it were the new one.
-function clear(name) {
-    element("result").textContent = "";
-    element("result").hidden = true;
-    element("messages").textContent = "";
-    element("messages").hidden = true;
-    element("viewer").replaceChildren();
-    const link = element("download");
-    link.hidden = true;
-    link.removeAttribute("href");
-    if (download !== null) {
-        URL.revokeObjectURL(download);
-        download = null;
-    }
-    element("source").textContent = name;
-    element("status").textContent = "Converting…";
-}
-
-async function show(file) {
-    clear(file.name);
+    const resultName = resultNameOf(made ? f05NameOf(file.name) : file.name);
     const started = performance.now();
-    const source = new Uint8Array(await file.arrayBuffer());
-    const run = await convert(source);
-    const table = run.result ? new TextDecoder("latin1").decode(run.result) : "";
-    const complete = table.endsWith(LAST_LINE);
-    if (complete) {
-        element("result").textContent = table;
-        element("result").hidden = false;
-        download = URL.createObjectURL(new Blob([run.result], { type: "application/octet-stream" }));
-        const link = element("download");
-        link.href = download;
-        link.hidden = false;
+    const ran = await run("program", ["crd2f01"], { files: [["F05", source]] });
+    source = null;
+    const milliseconds = Math.round(performance.now() - started);
+    const bytes = ran.files.get(RESULT_NAME) ?? null;
+    const table = bytes !== null && isComplete(latin1(bytes)) ? latin1(bytes) : null;
+    showMessages(entry, latin1(ran.out).replaceAll("\r\n", "\n") + latin1(ran.err));
+    if (older) {
+        showComparison(entry, older, table);
     }
-    if (run.out !== "" || run.err !== "" || !complete) {
-        element("messages").textContent = run.out.replaceAll("\r\n", "\n") + run.err;
-        element("messages").hidden = false;
+    if (ran.trap !== null) {
+        showMessages(entry, `${part(entry, "messages").textContent}${ran.trap}`);
+        return end(entry, "failed", `${made}The program stopped unexpectedly (${ran.trap}): no F01.F05.`);
     }
-    element("status").textContent = statusInWords(run.status, complete);
-    if (complete) {
-        draw(atoms(table));
+    entry.element.dataset.milliseconds = String(milliseconds);
+    if (table === null) {
+        return end(entry, "failed", made + statusInWords(ran.status, false));
     }
-    document.body.dataset.convertedMs = String(Math.round(performance.now() - started));
-    document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
+    entry.atoms = atomsOf(table);
+    if (entry.atoms.length === 0) {
+        return end(entry, "done", `${made}${statusInWords(ran.status, true)} It holds no atoms: nothing to show.`);
+    }
+    showTable(entry, table);
+    link(entry, "download", `Download ${resultName}`, bytes, resultName);
+    entry.formula = formula(entry.atoms);
+    entry.described = `Molecule ${entry.formula}, ${entry.atoms.length} atom${entry.atoms.length === 1 ? "" : "s"}`;
+    entry.atoms = principalFrame(entry.atoms);
+    end(entry, "done", made + statusInWords(ran.status, true));
+    if (shown === entry) {
+        choose(entry);
+    }
 }
 
-element("file").addEventListener("change", (event) => {
-    const [file] = event.target.files;
-    event.target.value = ""; // choosing the same file again converts it again
-    if (file) {
-        show(file);
+// Older results go with the source of the same name (water.F01.F05 with
+// water.F05 or water.xyz; F01.F05 with the one source among the files);
+// each source becomes an entry.
+async function take(files) {
+    const olders = files.filter((f) => isOlderResult(f.name));
+    const sources = files.filter((f) => !isOlderResult(f.name));
+    const pairs = new Map();
+    const unpaired = [];
+    for (const older of olders) {
+        const partner = older.name === RESULT_NAME && sources.length === 1 ? sources[0]
+            : sources.find((s) => resultNameOf(isXyz(s.name, "") ? f05NameOf(s.name) : s.name) === older.name);
+        if (partner && !pairs.has(partner)) {
+            pairs.set(partner, { name: older.name, text: latin1(new Uint8Array(await older.arrayBuffer())) });
+        } else {
+            unpaired.push(older.name);
+        }
     }
+    $("notice").textContent = unpaired.length === 0 ? ""
+        : `Not compared: ${unpaired.join(", ")}. An older result is compared when it is chosen together with its F05 (water.F01.F05 with water.F05).`;
+    for (const file of sources) {
+        const entry = newEntry(file.name);
+        convert(entry, file, pairs.get(file)).catch((e) => {
+            end(entry, "failed", `The conversion stopped unexpectedly (${e?.message ?? e}): no F01.F05.`);
+        });
+    }
+}
+
+$("file").addEventListener("change", (event) => {
+    const files = [...event.target.files];
+    event.target.value = ""; // choosing the same files again converts them again
+    take(files);
 });
-document.addEventListener("dragover", (event) => event.preventDefault());
+$("reset").addEventListener("click", () => view.reset());
+$("symbols").addEventListener("change", (event) => view.showSymbols(event.target.checked));
+document.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    $("drop").classList.add("over");
+});
+document.addEventListener("dragleave", () => $("drop").classList.remove("over"));
 document.addEventListener("drop", (event) => {
     event.preventDefault();
-    const [file] = event.dataTransfer.files;
-    if (file) {
-        show(file);
-    }
+    $("drop").classList.remove("over");
+    take([...event.dataTransfer.files]);
 });

@@ -1,125 +1,291 @@
-// The page in a real browser (Debian's chromium, headless, driven by
-// puppeteer-core): every example converts to its committed bytes, a bad
-// file shows its messages instead of a table, the molecule is drawn, and
-// no request leaves the page.
+// The page in real browsers, Debian's chromium and firefox-esr, headless,
+// driven by puppeteer-core, against the native programs: the examples'
+// downloads are their committed files, two files in a race keep their own
+// results, an XYZ gives the writer's F05, an older result is compared, a
+// phone gets readable text, memory stays flat, and the page's own policy
+// holds with no request and nothing on the console.
 //
-//   CRD2F01_PAGE=crd2f01.html CRD2F01_NATIVE=crd2f01 node --test test/
+//   CRD2F01_PAGE=crd2f01.html CRD2F01_BUILD=build/ci CRD2F01_NODE_MODULES=.../node_modules node --test test/
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { after, before, test } from "node:test";
+import { join, resolve } from "node:path";
+import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import puppeteer from "puppeteer-core";
 
 const here = resolve(import.meta.dirname, "..");
 const examples = resolve(here, "../examples");
 const page = resolve(process.env.CRD2F01_PAGE ?? join(here, "../build/web/crd2f01.html"));
-const native = resolve(process.env.CRD2F01_NATIVE ?? join(here, "../build/ci/conversion/crd2f01"));
-const chromium = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const build = resolve(process.env.CRD2F01_BUILD ?? join(here, "../build/ci"));
+const modules = resolve(process.env.CRD2F01_NODE_MODULES ?? join(here, "../build/web/web/npm/node_modules"));
+const puppeteer = createRequire(join(modules, "package.json"))("puppeteer-core");
+const native = join(build, "conversion/crd2f01");
+const writer = join(build, "interchange/xyz2f05");
 
-let browser;
-let tab;
-const requests = [];
+const BROWSERS = {
+    chromium: {
+        browser: "chrome", executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+        args: ["--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+            // chromium will not start as root with its sandbox
+            ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+    },
+    firefox: { browser: "firefox", executablePath: process.env.FIREFOX ?? "/usr/bin/firefox-esr", args: [] },
+};
+
 const scratch = mkdtempSync(join(tmpdir(), "crd2f01-page-"));
+after(() => rmSync(scratch, { recursive: true, force: true }));
 
-before(async () => {
-    assert.ok(existsSync(page), `no page at ${page}: cmake --workflow --preset web`);
-    const args = ["--no-first-run", "--disable-background-networking", "--disable-component-update",
-        "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
-    if (process.getuid?.() === 0) {
-        args.push("--no-sandbox"); // chromium will not start as root with its sandbox
-    }
-    browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-        userDataDir: mkdtempSync(join(tmpdir(), "crd2f01-chromium-")) });
-    tab = await browser.newPage();
-    // Without the page's own policy, which would block a request before
-    // it is seen: every request the code makes is counted.
-    await tab.setBypassCSP(true);
-    tab.on("request", (request) => requests.push(request.url()));
-    await tab.goto(pathToFileURL(page).href);
-});
-
-after(async () => {
-    await browser?.close();
-    rmSync(scratch, { recursive: true, force: true });
-});
-
-// Chooses `bytes` as the F05 and waits until the page has shown its run.
-async function convert(name, bytes) {
+function file(name, bytes) {
     const path = join(scratch, name);
     writeFileSync(path, bytes);
-    const runs = await tab.evaluate(() => Number(document.body.dataset.runs ?? 0));
-    const input = await tab.$("#file");
-    await input.uploadFile(path);
-    await tab.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) > n, {}, runs);
-    return tab.evaluate(() => ({
-        status: document.getElementById("status").textContent,
-        result: document.getElementById("result").hidden ? null : document.getElementById("result").textContent,
-        messages: document.getElementById("messages").hidden ? null : document.getElementById("messages").textContent,
-        href: document.getElementById("download").hidden ? null : document.getElementById("download").href,
-        milliseconds: Number(document.body.dataset.convertedMs),
-    }));
+    return path;
 }
 
-// The bytes behind the download link, read inside the page.
-async function downloaded(href) {
-    const bytes = await tab.evaluate(async (url) => Array.from(new Uint8Array(await (await fetch(url)).arrayBuffer())), href);
-    return Buffer.from(bytes);
-}
-
-test("every example's download is its committed F01.F05, byte for byte", async () => {
-    const names = readdirSync(examples).filter((n) => existsSync(join(examples, n, "F05")));
-    assert.ok(names.length >= 3);
-    for (const name of names) {
-        const shown = await convert(`${name}.F05`, readFileSync(join(examples, name, "F05")));
-        const expected = readFileSync(join(examples, name, "expected.F01.F05"));
-        assert.ok(shown.href, `${name}: no download link`);
-        assert.deepEqual(await downloaded(shown.href), expected, name);
-        assert.equal(shown.result, expected.toString("latin1"), name);
-        assert.equal(shown.messages, null, name);
-        assert.match(shown.status, /Exit status 0/);
+// What crd2f01 on the command line makes of `source`.
+function nativeResult(source) {
+    const directory = mkdtempSync(join(scratch, "native-"));
+    writeFileSync(join(directory, "F05"), source);
+    try {
+        execFileSync(native, { cwd: directory, stdio: "ignore" });
+    } catch {
+        // a failed run is compared as it is
     }
-});
+    return existsSync(join(directory, "F01.F05")) ? readFileSync(join(directory, "F01.F05")) : null;
+}
 
-test("a bad file shows its messages instead of a table, and no older table stays", async () => {
-    await convert("water.F05", readFileSync(join(examples, "water", "F05")));
-    const bad = readFileSync(join(examples, "water", "F05"), "latin1").replace("0.1442312738D+01", "0.14423I2738D+01");
-    const shown = await convert("bad.F05", Buffer.from(bad, "latin1"));
-    assert.equal(shown.result, null);
-    assert.equal(shown.href, null);
-    assert.match(shown.messages, /^\*\*\* Read Error \*\*\*\n\*\*\* Data Not Found \*\*\*\n/);
-    assert.match(shown.messages, /crd2f01: F05:8: columns 21-40: "0\.14423I2738D\+01" is not a number/);
-    assert.match(shown.status, /Exit status 1/);
-    assert.equal(await tab.$eval("#viewer", (v) => v.children.length), 0);
-});
-
-test("the molecule is drawn, and 999 atoms convert as the native program converts them", async () => {
-    // An XYZ of 999 atoms, made an F05 by the project's own writer.
-    const xyz = ["999", " cluster"];
-    for (let k = 0; k < 999; ++k) {
+// An XYZ of n atoms, in a cluster of about 10 angstrom.
+function cluster(n) {
+    const xyz = [`${n}`, " cluster"];
+    for (let k = 0; k < n; ++k) {
         const at = (v) => v.toFixed(6);
         xyz.push(`${1 + (k % 54)} ${at(Math.cos(k) * 5)} ${at(Math.sin(k * 1.3) * 5)} ${at((k % 97) * 0.11 - 5.3)}`);
     }
-    const source = execFileSync(join(dirname(native), "..", "interchange", "xyz2f05"), { input: xyz.join("\n") + "\n" });
+    return xyz.join("\n") + "\n";
+}
+
+const WATER = readFileSync(join(examples, "water", "F05"));
+const WATER_RESULT = readFileSync(join(examples, "water", "expected.F01.F05"));
+
+// CRD2F01_BROWSERS=chromium runs one of them; a missing browser fails.
+const wanted = (process.env.CRD2F01_BROWSERS ?? Object.keys(BROWSERS).join(",")).split(",");
+for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.includes(n))) {
+    describe(name, () => {
+        let browser;
+        let tab;
+
+        before(async () => {
+            assert.ok(existsSync(page), `no page at ${page}: cmake --workflow --preset web`);
+            browser = await puppeteer.launch({ ...options, headless: true,
+                userDataDir: mkdtempSync(join(tmpdir(), `crd2f01-${name}-`)) });
+            tab = await browser.newPage();
+            await tab.goto(pathToFileURL(page).href);
+        });
+        after(async () => browser?.close());
+
+        // Chooses the files at once and waits until each of their entries
+        // has ended; gives the entries of this choice, newest first.
+        async function choose(paths, on = tab) {
+            const before = await on.evaluate(() => document.querySelectorAll(".entry").length);
+            await (await on.$("#file")).uploadFile(...paths);
+            await on.waitForFunction((n) => document.querySelectorAll(".entry").length > n &&
+                document.querySelectorAll(".entry[data-state=running]").length === 0, { polling: 50 }, before);
+            return entriesOf(on, before);
+        }
+
+        async function entriesOf(on, before) {
+            return on.evaluate((n) => [...document.querySelectorAll(".entry")].slice(0, document.querySelectorAll(".entry").length - n).map((e) => {
+                const text = (s) => e.querySelector(s)?.textContent ?? null;
+                const href = (s) => e.querySelector(s) ? { href: e.querySelector(s).href, name: e.querySelector(s).download } : null;
+                return {
+                    source: e.dataset.source, state: e.dataset.state, status: text(".status"),
+                    result: e.querySelector(".result").hidden ? null : text(".result"),
+                    messages: e.querySelector(".messages").hidden ? null : text(".messages"),
+                    download: href(".download"), f05: href(".f05-download"), comparison: text(".comparison"),
+                    marked: [...e.querySelectorAll(".comparison mark")].map((m) => m.textContent),
+                };
+            }), before);
+        }
+
+        // The picture, or where the browser has no WebGL (firefox-esr
+        // headless here) the line that says so instead.
+        async function drawn(on) {
+            if (await on.evaluate(() => document.createElement("canvas").getContext("webgl") !== null)) {
+                await on.waitForSelector("#viewer canvas");
+            } else {
+                assert.match(await on.$eval("#viewer", (v) => v.textContent), /no WebGL/);
+            }
+        }
+
+        const downloaded = async (link) => Buffer.from(await tab.evaluate(async (url) =>
+            Array.from(new Uint8Array(await (await fetch(url)).arrayBuffer())), link.href));
+        const lines = (bytes) => bytes.toString("latin1").replaceAll("\r\n", "\n");
+
+        test("every example's download is its committed F01.F05, named after its source", async () => {
+            const names = readdirSync(examples).filter((n) => existsSync(join(examples, n, "F05")));
+            assert.ok(names.length >= 3);
+            for (const example of names) {
+                const [entry] = await choose([file(`${example}.F05`, readFileSync(join(examples, example, "F05")))]);
+                const expected = readFileSync(join(examples, example, "expected.F01.F05"));
+                assert.equal(entry.state, "done", example);
+                assert.equal(entry.download.name, `${example}.F01.F05`);
+                assert.deepEqual(await downloaded(entry.download), expected, example);
+                assert.equal(entry.result, lines(expected), example);
+                assert.equal(entry.messages, null, example);
+                assert.match(entry.status, /Exit status 0/);
+            }
+            // The newest entry's parts keep the page's old ids.
+            assert.equal(await tab.$eval("#result", (r) => r.closest(".entry").dataset.source), `${names.at(-1)}.F05`);
+        });
+
+        test("a bad file shows its messages, no table, no download and no empty viewer", async () => {
+            const bad = WATER.toString("latin1").replace("0.1442312738D+01", "0.14423I2738D+01");
+            const [entry] = await choose([file("bad.F05", Buffer.from(bad, "latin1"))]);
+            assert.equal(entry.state, "failed");
+            assert.equal(entry.result, null);
+            assert.equal(entry.download, null);
+            assert.match(entry.messages, /^\*\*\* Read Error \*\*\*\n\*\*\* Data Not Found \*\*\*\n/);
+            assert.match(entry.messages, /crd2f01: F05:8: columns 21-40: "0\.14423I2738D\+01" is not a number/);
+            assert.match(entry.status, /Exit status 1/);
+            assert.equal(await tab.$eval("#picture", (p) => p.hidden), true);
+        });
+
+        test("two files in a race each keep their own result", async () => {
+            // A 50 MB file without a marker, then at once a 999-atom file:
+            // whichever ends first, each entry shows its own run.
+            const big = file("big.F05", Buffer.alloc(50 << 20, "x".repeat(79) + "\n"));
+            const source = execFileSync(writer, { input: cluster(999) });
+            const small = file("cluster.F05", source);
+            const before = await tab.evaluate(() => document.querySelectorAll(".entry").length);
+            const input = await tab.$("#file");
+            await input.uploadFile(big);
+            await input.uploadFile(small);
+            await tab.waitForFunction((n) => document.querySelectorAll(".entry").length === n + 2 &&
+                document.querySelectorAll(".entry[data-state=running]").length === 0, { polling: 100, timeout: 120000 }, before);
+            const [second, first] = await entriesOf(tab, before);
+            assert.equal(first.source, "big.F05");
+            assert.equal(first.state, "failed");
+            assert.equal(first.result, null);
+            assert.deepEqual(first.messages, lines(Buffer.from(nativeMessages(readFileSync(big)))));
+            assert.equal(second.source, "cluster.F05");
+            assert.equal(second.state, "done");
+            assert.deepEqual(await downloaded(second.download), nativeResult(source));
+            assert.equal(second.messages, null);
+            // The viewer draws the newest file, all of its atoms.
+            await drawn(tab);
+            assert.match(await tab.$eval("#viewer", (v) => v.getAttribute("aria-label")), /999 atoms/);
+        });
+
+        test("an XYZ is made an F05 by the writer and converted at once", async () => {
+            const xyz = "3\nwater\nO 0.000000 0.000000 0.117300\nH 0.000000 0.757200 -0.469200\nH 0.000000 -0.757200 -0.469200\n";
+            const [entry] = await choose([file("water.xyz", xyz)]);
+            const f05 = execFileSync(writer, { input: xyz });
+            assert.equal(entry.state, "done");
+            assert.equal(entry.f05.name, "water.F05");
+            assert.deepEqual(await downloaded(entry.f05), f05);
+            assert.equal(entry.download.name, "water.F01.F05");
+            assert.deepEqual(await downloaded(entry.download), nativeResult(f05));
+            assert.equal(await tab.$eval("#formula", (f) => f.textContent), "H2O (water.xyz)");
+            // A plain list without count and title is an XYZ too.
+            const plain = xyz.split("\n").slice(2).join("\n");
+            const [list] = await choose([file("list.txt", plain)]);
+            assert.deepEqual(await downloaded(list.f05), execFileSync(writer, { input: plain }));
+            assert.equal(list.download.name, "list.F01.F05");
+        });
+
+        test("an older result chosen with its F05 is compared, and makes no entry", async () => {
+            const [same] = await choose([file("water.F05", WATER), file("water.F01.F05", WATER_RESULT)]);
+            assert.equal(same.source, "water.F05");
+            assert.match(same.comparison, /^identical/);
+            const changed = WATER_RESULT.toString("latin1").replace("0.76324", "0.76342");
+            assert.notEqual(changed, WATER_RESULT.toString("latin1"));
+            const entries = await choose([file("F01.F05", changed), file("F05", WATER)]);
+            assert.equal(entries.length, 1);
+            assert.equal(entries[0].download.name, "F01.F05"); // a source named otherwise than NAME.F05
+            const line = changed.split("\r\n").findIndex((l) => l.includes("0.76342")) + 1;
+            assert.match(entries[0].comparison, new RegExp(`^line ${line} differs: `));
+            assert.deepEqual(entries[0].marked, ["24", "42"]);
+        });
+
+        test("on a phone-sized screen the text is at least 12 CSS px and nothing runs off the side", async () => {
+            const phone = await browser.newPage();
+            await phone.setViewport({ width: 390, height: 844, ...(name === "chromium" ? { isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : {}) });
+            await phone.goto(pathToFileURL(page).href);
+            const messages = "x".repeat(300);
+            await choose([file("water.F05", WATER), file("long.F05", messages)], phone);
+            await phone.screenshot({ path: join(scratch, `${name}-phone.png`) });
+            const seen = await phone.evaluate(() => {
+                const sizes = [];
+                const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+                while (walker.nextNode()) {
+                    const parent = walker.currentNode.parentElement;
+                    if (walker.currentNode.textContent.trim() !== "" && parent.checkVisibility() && !parent.closest("script")) {
+                        sizes.push(Number.parseFloat(getComputedStyle(parent).fontSize) * visualViewport.scale);
+                    }
+                }
+                return { smallest: Math.min(...sizes), width: document.documentElement.scrollWidth, viewport: innerWidth };
+            });
+            await phone.close();
+            assert.equal(seen.viewport, 390);
+            assert.ok(seen.smallest >= 12, `text of ${seen.smallest} CSS px`);
+            assert.ok(seen.width <= 390, `page ${seen.width} px wide`);
+        });
+
+        test("memory after 100 conversions is within 10 % of memory after 10", { skip: name !== "chromium" && "the heap is measured through chromium's DevTools protocol" }, async () => {
+            const source = file("benzene.F05", readFileSync(join(examples, "benzene", "F05")));
+            const session = await tab.createCDPSession();
+            await session.send("Performance.enable");
+            const heap = async () => {
+                await session.send("HeapProfiler.collectGarbage");
+                const { metrics } = await session.send("Performance.getMetrics");
+                return metrics.find((m) => m.name === "JSHeapUsedSize").value;
+            };
+            const converted = async (n) => {
+                for (let k = 0; k < n; ++k) {
+                    await choose([source]);
+                    // Removing the entry frees it: what stays is what leaks.
+                    await tab.$eval(".entry .remove", (b) => b.click());
+                }
+            };
+            await converted(10);
+            const after10 = await heap();
+            await converted(90);
+            const after100 = await heap();
+            assert.ok(after100 <= after10 * 1.1, `${after10} bytes after 10, ${after100} after 100`);
+        });
+
+        test("the page's own policy is in force: no violation, no request, nothing on the console", async () => {
+            const own = await browser.newPage();
+            const seen = [];
+            own.on("request", (request) => /^(file|data|blob):/.test(request.url()) || seen.push(`request ${request.url()}`));
+            own.on("console", (message) => seen.push(`console ${message.text()}`));
+            own.on("pageerror", (error) => seen.push(`error ${error.message}`));
+            await own.evaluateOnNewDocument(() => document.addEventListener("securitypolicyviolation",
+                (event) => console.error(`violation ${event.violatedDirective} ${event.blockedURI}`)));
+            await own.goto(pathToFileURL(page).href);
+            assert.match(await own.$eval("meta[http-equiv=Content-Security-Policy]", (m) => m.content), /default-src 'none'/);
+            const [entry] = await choose([file("water.F05", WATER)], own);
+            assert.equal(entry.state, "done", entry.status);
+            await drawn(own);
+            await own.click("#symbols");
+            await own.focus("#viewer");
+            await own.keyboard.press("ArrowLeft");
+            await own.click(".entry .result .row");
+            await own.close();
+            assert.deepEqual(seen, []);
+        });
+    });
+}
+
+// What crd2f01 on the command line prints for `source`.
+function nativeMessages(source) {
     const directory = mkdtempSync(join(scratch, "native-"));
     writeFileSync(join(directory, "F05"), source);
-    execFileSync(native, { cwd: directory });
-    const expected = readFileSync(join(directory, "F01.F05"));
-
-    const blank = await (await tab.$("#viewer")).screenshot();
-    const shown = await convert("cluster.F05", source);
-    assert.deepEqual(await downloaded(shown.href), expected);
-    await tab.waitForSelector("#viewer canvas");
-    const drawn = await (await tab.$("#viewer")).screenshot();
-    assert.notDeepEqual(drawn, blank);
-    // A blank viewer compresses to almost nothing; 999 shaded atoms do not.
-    assert.ok(drawn.length > 4 * blank.length, `viewer picture of ${drawn.length} bytes, blank ${blank.length}`);
-    console.log(`999 atoms converted and drawn in ${shown.milliseconds} ms`);
-});
-
-test("no request leaves the page", () => {
-    const outside = requests.filter((url) => !/^(file|data|blob):/.test(url));
-    assert.deepEqual(outside, []);
-});
+    try {
+        return execFileSync(native, { cwd: directory, stdio: ["ignore", "pipe", "pipe"] }).toString("latin1");
+    } catch (e) {
+        return e.stdout.toString("latin1") + e.stderr.toString("latin1");
+    }
+}

@@ -1,0 +1,81 @@
+// Writes the page's layout module: the result file's lines, the columns of
+// an atom row and the element symbols, from the constants the programs use,
+// so that the page reads a table by the very layout it was written in.
+#include "conversion/result_file.hpp"
+#include "interchange/elements.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+using namespace crd2f01;
+
+// A JavaScript string literal; the texts are printable ASCII but for the
+// line end.
+void print_string(std::string_view text)
+{
+    std::putchar('"');
+    for (const char c : text) {
+        if (c == '\r') {
+            std::fputs("\\r", stdout);
+        } else if (c == '\n') {
+            std::fputs("\\n", stdout);
+        } else {
+            if (c == '"' || c == '\\') {
+                std::putchar('\\');
+            }
+            std::putchar(c);
+        }
+    }
+    std::putchar('"');
+}
+
+void print_constant(const char* name, std::string_view text)
+{
+    std::printf("export const %s = ", name);
+    print_string(text);
+    std::fputs(";\n", stdout);
+}
+
+const char* kind_name(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::integer:
+        return "integer";
+    case FieldKind::fixed_point:
+        return "fixed_point";
+    default:
+        return "other";
+    }
+}
+
+} // namespace
+
+int main()
+{
+    std::fputs("// Made by web/layout.cpp from the program's own constants.\n", stdout);
+    print_constant("RECORD_TERMINATOR", RECORD_TERMINATOR);
+    print_constant("TABLE_HEADER", TABLE_HEADER);
+    print_constant("SEPARATOR", SEPARATOR);
+    print_constant("LAST_LINE", OPTION_LINES.back());
+    // The atom row's fields in order: atomic number, NEQ, x, y, z, each
+    // with its first column (counted from 0) and its width.
+    std::fputs("export const ATOM_ROW = [\n", stdout);
+    std::size_t column = 0;
+    for (const LaidOutField& field : ATOM_ROW_FIELDS.fields()) {
+        column += static_cast<std::size_t>(field.advance);
+        std::printf("    { kind: \"%s\", first: %zu, width: %d },\n", kind_name(field.kind), column,
+                    field.width);
+        column += static_cast<std::size_t>(field.width);
+    }
+    std::fputs("];\n", stdout);
+    // SYMBOLS[z] for z from 1 to the heaviest element; "X" for any other.
+    std::fputs("export const SYMBOLS = [\"X\"", stdout);
+    for (int z = 1; z <= interchange::HEAVIEST_ELEMENT; ++z) {
+        std::fputs(", ", stdout);
+        print_string(interchange::symbol_of(z));
+    }
+    std::fputs("];\n", stdout);
+    return std::ferror(stdout) != 0 || std::fflush(stdout) != 0 ? 1 : 0;
+}

@@ -1,0 +1,136 @@
+// The page's one molecule viewer, made once and given each molecule in
+// turn: a new viewer per file would keep every old one's buffers alive.
+import { symbolOf } from "./table.js";
+
+const BASE_STYLE = { stick: { radius: 0.12 }, sphere: { scale: 0.28 } };
+const PICKED_STYLE = { stick: { radius: 0.12 }, sphere: { scale: 0.45, color: "#e07000" } };
+const STEP = 15; // degrees a key turns the molecule
+
+// Asked once, before the viewer is made: without WebGL it would fail and
+// say so on the console.
+let webgl = null;
+function canDraw() {
+    webgl ??= document.createElement("canvas").getContext("webgl") !== null;
+    return webgl;
+}
+
+export class MoleculeView {
+    // `element` holds the picture; `onPick(k)` hears of atom k picked in it.
+    constructor(element, onPick) {
+        this.element = element;
+        this.onPick = onPick;
+        this.viewer = null;
+        this.rows = []; // drawn atom -> its row in the table
+        this.atoms = [];
+        this.home = null;
+        this.symbols = false;
+        element.addEventListener("keydown", (event) => this.key(event));
+    }
+
+    // Shows `atoms` (in their principal frame, so the default view looks
+    // along the smallest spread), described by `text` for those who cannot
+    // see the picture; an empty list clears the viewer.
+    show(atoms, text) {
+        const drawn = [];
+        atoms.forEach((a, k) => {
+            if (a.xyz.every(Number.isFinite)) {
+                drawn.push(k);
+            }
+        });
+        this.rows = drawn;
+        this.atoms = atoms;
+        this.element.setAttribute("aria-label", text);
+        if (this.viewer === null) {
+            if (drawn.length === 0) {
+                return;
+            }
+            if (!canDraw()) {
+                this.element.textContent = "This browser cannot draw the molecule here: it has no WebGL.";
+                return;
+            }
+            this.viewer = globalThis.$3Dmol.createViewer(this.element, { backgroundColor: "white" });
+        }
+        const v = this.viewer;
+        v.removeAllLabels();
+        v.removeAllModels();
+        if (drawn.length > 0) {
+            const xyz = [`${drawn.length}`, ""];
+            for (const k of drawn) {
+                const [x, y, z] = atoms[k].xyz;
+                xyz.push(`${symbolOf(atoms[k].z)} ${x} ${y} ${z}`);
+            }
+            const model = v.addModel(xyz.join("\n"), "xyz");
+            v.setStyle({}, BASE_STYLE);
+            model.setClickable({}, true, (atom) => this.onPick(this.rows[atom.index]));
+            v.zoomTo();
+            this.home = v.getView();
+            this.labels();
+        }
+        v.render();
+    }
+
+    // Lights atom k (a row of the table), or none for -1.
+    pick(k) {
+        if (this.viewer === null) {
+            return;
+        }
+        this.viewer.setStyle({}, BASE_STYLE);
+        const at = this.rows.indexOf(k);
+        if (at >= 0) {
+            this.viewer.setStyle({ index: at }, PICKED_STYLE);
+        }
+        this.viewer.render();
+    }
+
+    reset() {
+        if (this.viewer !== null && this.home !== null) {
+            this.viewer.setView(this.home);
+            this.viewer.render();
+        }
+    }
+
+    showSymbols(on) {
+        this.symbols = on;
+        if (this.viewer !== null) {
+            this.labels();
+            this.viewer.render();
+        }
+    }
+
+    labels() {
+        const v = this.viewer;
+        v.removeAllLabels();
+        if (!this.symbols) {
+            return;
+        }
+        this.rows.forEach((k, at) => {
+            const [x, y, z] = this.atoms[k].xyz;
+            v.addLabel(symbolOf(this.atoms[k].z), {
+                position: { x, y, z }, fontSize: 12, fontColor: "black", backgroundColor: "white",
+                backgroundOpacity: 0.7, inFront: true, alignment: "center",
+            }, { index: at });
+        });
+    }
+
+    // Arrow keys turn the molecule, + and - zoom, Home goes back to the
+    // first view.
+    key(event) {
+        if (this.viewer === null) {
+            return;
+        }
+        const turns = { ArrowLeft: [-STEP, "y"], ArrowRight: [STEP, "y"], ArrowUp: [-STEP, "x"], ArrowDown: [STEP, "x"] };
+        if (event.key in turns) {
+            this.viewer.rotate(...turns[event.key]);
+        } else if (event.key === "+" || event.key === "=") {
+            this.viewer.zoom(1.2);
+        } else if (event.key === "-") {
+            this.viewer.zoom(1 / 1.2);
+        } else if (event.key === "Home") {
+            this.viewer.setView(this.home);
+        } else {
+            return;
+        }
+        event.preventDefault();
+        this.viewer.render();
+    }
+}
