@@ -2,6 +2,7 @@
 // crash or trip a sanitizer, and where long double is the x87 format the
 // exponent field must agree with a plain transcription of its algorithm.
 #include "numbers/number_read.hpp"
+#include "tests/support/x87_reference.hpp"
 
 #include <bit>
 #include <cfloat>
@@ -13,33 +14,15 @@
 
 namespace {
 
-#if LDBL_MANT_DIG == 64
-// The x87 transcription of the decimal-to-binary step.
+#if defined(CRD2F01_X87_REFERENCE)
 bool agrees(const crd2f01::exponent_field::Decimal& d, bool negative, bool q, const crd2f01::RealField& got)
 {
     if (d.significand == 0) {
         return got.error == crd2f01::FieldError::none && std::bit_cast<std::uint64_t>(got.value) == 0;
     }
-    const long long power = d.power;
-    if (std::llabs(power) > 4096) {
-        return got.error == crd2f01::FieldError::range_exceeded;
-    }
-    long double p = 1.0L;
-    for (int k = 0; k < 13; ++k) {
-        if ((std::llabs(power) >> k) & 1) {
-            const std::string text = "1e" + std::to_string(1 << k);
-            p *= std::strtold(text.c_str(), nullptr);
-        }
-    }
-    const long double n = static_cast<long double>(d.significand);
-    const double r = static_cast<double>(power >= 0 ? n * p : n / p);
-    const bool out_of_range =
-        std::isinf(r) || r < DBL_MIN || (std::bit_cast<std::uint64_t>(r) > 0x7FEFFFFFFFFFFFFB && !q);
-    if (out_of_range) {
-        return got.error == crd2f01::FieldError::range_exceeded;
-    }
-    return got.error == crd2f01::FieldError::none &&
-           std::bit_cast<std::uint64_t>(got.value) == std::bit_cast<std::uint64_t>(negative ? -r : r);
+    const crd2f01::RealField expected = crd2f01::reference::x87_read(d.significand, d.power, negative, q);
+    return got.error == expected.error &&
+           std::bit_cast<std::uint64_t>(got.value) == std::bit_cast<std::uint64_t>(expected.value);
 }
 #endif
 
@@ -64,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         got.error != general.error) {
         std::abort();
     }
-#if LDBL_MANT_DIG == 64
+#if defined(CRD2F01_X87_REFERENCE)
     const auto scanned = crd2f01::exponent_field::scan(field);
     if (scanned.error != crd2f01::FieldError::none && got.error != scanned.error) {
         std::abort();

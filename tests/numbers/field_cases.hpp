@@ -6,6 +6,7 @@
 #pragma once
 
 #include "numbers/number_read.hpp"
+#include "tests/support/x87_reference.hpp"
 
 #include <array>
 #include <bit>
@@ -108,19 +109,6 @@ inline GeneratedField generate_aligned_field(std::mt19937_64& rng)
 
 #if LDBL_MANT_DIG == 64
 
-inline long double power_constant(int k)
-{
-    static const auto constants = [] {
-        std::array<long double, 13> c{};
-        for (int i = 0; i < 13; ++i) {
-            const std::string text = "1e" + std::to_string(1 << i);
-            c[static_cast<std::size_t>(i)] = std::strtold(text.c_str(), nullptr); // correctly rounded
-        }
-        return c;
-    }();
-    return constants[static_cast<std::size_t>(k)];
-}
-
 inline RealField oracle_read(const GeneratedField& g)
 {
     const std::size_t first = g.digit_string.find_first_not_of('0');
@@ -137,25 +125,7 @@ inline RealField oracle_read(const GeneratedField& g)
         significant.pop_back();
         ++power;
     }
-    const unsigned long long n = std::stoull(significant);
-    if (std::llabs(power) > 4096) {
-        return {0.0, FieldError::range_exceeded};
-    }
-    long double p = 1.0L;
-    for (int k = 0; k < 13; ++k) {
-        if ((std::llabs(power) >> k) & 1) {
-            p *= power_constant(k);
-        }
-    }
-    const long double x = power >= 0 ? static_cast<long double>(n) * p : static_cast<long double>(n) / p;
-    const double r = static_cast<double>(x);
-    if (std::isinf(r) || r < DBL_MIN) {
-        return {0.0, FieldError::range_exceeded};
-    }
-    if (std::bit_cast<std::uint64_t>(r) > 0x7FEFFFFFFFFFFFFB && !g.letter_q) {
-        return {0.0, FieldError::range_exceeded};
-    }
-    return {g.negative ? -r : r, FieldError::none};
+    return crd2f01::reference::x87_read(std::stoull(significant), power, g.negative, g.letter_q);
 }
 
 // The fixed-point field of `width` with `d` decimals: y = m x 10^K in the
