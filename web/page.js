@@ -241,7 +241,8 @@ async function convert(entry, file, older) {
     }
     entry.atoms = atomsOf(table);
     if (entry.atoms.length === 0) {
-        return end(entry, "done", `${made}${statusInWords(ran.status, true)} It holds no atoms: nothing to show.`);
+        const state = ran.status === 0 ? "done" : "failed";
+        return end(entry, state, `${made}${statusInWords(ran.status, true)} It holds no atoms: nothing to show.`);
     }
     showTable(entry, table);
     link(entry, "download", `Download ${resultName}`, bytes, resultName);

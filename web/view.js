@@ -48,30 +48,36 @@ export class MoleculeView {
                 this.element.textContent = "This browser cannot draw the molecule here: it has no WebGL.";
                 return;
             }
-            this.viewer = globalThis.$3Dmol.createViewer(this.element, { backgroundColor: "white" });
+            // A small molecule fills the picture too (the viewer's own
+            // least distance for zoomTo is 5 angstrom).
+            this.viewer = globalThis.$3Dmol.createViewer(this.element,
+                { backgroundColor: "white", minimumZoomToDistance: 1.5 });
         }
         const v = this.viewer;
         v.removeAllLabels();
         v.removeAllModels();
-        if (drawn.length > 0) {
-            const xyz = [`${drawn.length}`, ""];
-            for (const k of drawn) {
-                const [x, y, z] = atoms[k].xyz;
-                xyz.push(`${symbolOf(atoms[k].z)} ${x} ${y} ${z}`);
-            }
-            const model = v.addModel(xyz.join("\n"), "xyz");
-            v.setStyle({}, BASE_STYLE);
-            model.setClickable({}, true, (atom) => this.onPick(this.rows[atom.index]));
-            v.zoomTo();
-            this.home = v.getView();
-            this.labels();
+        if (drawn.length === 0) {
+            return; // the picture is hidden: a canvas of no size is not drawn on
         }
+        v.resize(); // the picture may have been hidden since the last molecule
+        const xyz = [`${drawn.length}`, ""];
+        for (const k of drawn) {
+            const [x, y, z] = atoms[k].xyz;
+            xyz.push(`${symbolOf(atoms[k].z)} ${x} ${y} ${z}`);
+        }
+        const model = v.addModel(xyz.join("\n"), "xyz");
+        v.setStyle({}, BASE_STYLE);
+        const drawnAtoms = model.selectedAtoms({});
+        model.setClickable({}, true, (atom) => this.onPick(this.rows[drawnAtoms.indexOf(atom)]));
+        v.zoomTo();
+        this.home = v.getView();
+        this.labels();
         v.render();
     }
 
     // Lights atom k (a row of the table), or none for -1.
     pick(k) {
-        if (this.viewer === null) {
+        if (this.viewer === null || this.rows.length === 0) {
             return;
         }
         this.viewer.setStyle({}, BASE_STYLE);
@@ -83,7 +89,7 @@ export class MoleculeView {
     }
 
     reset() {
-        if (this.viewer !== null && this.home !== null) {
+        if (this.viewer !== null && this.rows.length > 0) {
             this.viewer.setView(this.home);
             this.viewer.render();
         }
@@ -91,7 +97,7 @@ export class MoleculeView {
 
     showSymbols(on) {
         this.symbols = on;
-        if (this.viewer !== null) {
+        if (this.viewer !== null && this.rows.length > 0) {
             this.labels();
             this.viewer.render();
         }
@@ -115,7 +121,7 @@ export class MoleculeView {
     // Arrow keys turn the molecule, + and - zoom, Home goes back to the
     // first view.
     key(event) {
-        if (this.viewer === null) {
+        if (this.viewer === null || this.rows.length === 0) {
             return;
         }
         const turns = { ArrowLeft: [-STEP, "y"], ArrowRight: [STEP, "y"], ArrowUp: [-STEP, "x"], ArrowDown: [STEP, "x"] };

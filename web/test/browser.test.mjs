@@ -119,6 +119,10 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             }
         }
 
+        // Two frames drawn: what the browser says of a drawing is said by then.
+        const frames = (on) => on.evaluate(() => new Promise((done) =>
+            requestAnimationFrame(() => requestAnimationFrame(done))));
+
         const downloaded = async (link) => Buffer.from(await tab.evaluate(async (url) =>
             Array.from(new Uint8Array(await (await fetch(url)).arrayBuffer())), link.href));
         const lines = (bytes) => bytes.toString("latin1").replaceAll("\r\n", "\n");
@@ -140,16 +144,52 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             assert.equal(await tab.$eval("#result", (r) => r.closest(".entry").dataset.source), `${names.at(-1)}.F05`);
         });
 
-        test("a bad file shows its messages, no table, no download and no empty viewer", async () => {
-            const bad = WATER.toString("latin1").replace("0.1442312738D+01", "0.14423I2738D+01");
-            const [entry] = await choose([file("bad.F05", Buffer.from(bad, "latin1"))]);
-            assert.equal(entry.state, "failed");
-            assert.equal(entry.result, null);
-            assert.equal(entry.download, null);
-            assert.match(entry.messages, /^\*\*\* Read Error \*\*\*\n\*\*\* Data Not Found \*\*\*\n/);
-            assert.match(entry.messages, /crd2f01: F05:8: columns 21-40: "0\.14423I2738D\+01" is not a number/);
-            assert.match(entry.status, /Exit status 1/);
-            assert.equal(await tab.$eval("#picture", (p) => p.hidden), true);
+        test("a failed run shows its messages, no table, no download and no empty viewer", async () => {
+            const water = WATER.toString("latin1");
+            const records = water.split("\n");
+            const marker = records.findIndex((r) => r.includes("cartesian"));
+            const cases = [
+                { name: "bad.F05", source: water.replace("0.1442312738D+01", "0.14423I2738D+01"),
+                    messages: /^\*\*\* Read Error \*\*\*\n\*\*\* Data Not Found \*\*\*\n.*crd2f01: F05:8: columns 21-40: "0\.14423I2738D\+01" is not a number/s },
+                // A table is written, but it holds no atoms: nothing to download.
+                { name: "empty.F05", source: [...records.slice(0, marker + 1), ...records.slice(marker + 4)].join("\n"),
+                    messages: /^\*\*\* Data Not Found \*\*\*\n/ },
+            ];
+            for (const c of cases) {
+                await choose([file("water.F05", WATER)]); // an older table and picture on screen
+                const [entry] = await choose([file(c.name, Buffer.from(c.source, "latin1"))]);
+                assert.equal(entry.state, "failed", c.name);
+                assert.equal(entry.result, null, c.name);
+                assert.equal(entry.download, null, c.name);
+                assert.match(entry.messages, c.messages, c.name);
+                assert.match(entry.status, /Exit status 1/, c.name);
+                assert.equal(await tab.$eval("#picture", (p) => p.hidden), true, c.name);
+            }
+        });
+
+        test("an atom picked in the table is lit in the picture, and one picked in the picture lights its row", async () => {
+            await choose([file("water.F05", WATER)]);
+            await drawn(tab);
+            const canvas = await tab.$("#viewer canvas");
+            const unlit = canvas ? await (await tab.$("#viewer")).screenshot() : null;
+            await tab.click(".entry .result .row[data-atom='1']");
+            assert.deepEqual(await tab.$$eval(".entry .result .picked", (r) => r.map((e) => e.dataset.atom)), ["1"]);
+            if (canvas) {
+                assert.notDeepEqual(await (await tab.$("#viewer")).screenshot(), unlit, "the picked atom is not lit");
+                // In the first view the oxygen lies on the picture's middle
+                // column: the hydrogens' spread, the largest, is across.
+                await tab.setViewport({ width: 1280, height: 1000 });
+                await tab.$eval("#viewer", (v) => v.scrollIntoView());
+                const box = await (await tab.$("#viewer canvas")).boundingBox();
+                for (let y = 0.1; y < 0.9; y += 0.01) {
+                    await tab.mouse.click(box.x + box.width / 2, box.y + box.height * y);
+                    if (await tab.$(".entry .result .picked[data-atom='0']")) {
+                        break;
+                    }
+                }
+                await tab.setViewport({ width: 800, height: 600 });
+                assert.ok(await tab.$(".entry .result .picked[data-atom='0']"), "clicking the oxygen lit no row");
+            }
         });
 
         test("two files in a race each keep their own result", async () => {
@@ -266,6 +306,11 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 (event) => console.error(`violation ${event.violatedDirective} ${event.blockedURI}`)));
             await own.goto(pathToFileURL(page).href);
             assert.match(await own.$eval("meta[http-equiv=Content-Security-Policy]", (m) => m.content), /default-src 'none'/);
+            // A second file and a removal too: a picture hidden and shown
+            // again must not be drawn at no size.
+            await choose([file("benzene.F05", readFileSync(join(examples, "benzene", "F05")))], own);
+            await own.$eval(".entry .remove", (b) => b.click());
+            await frames(own);
             const [entry] = await choose([file("water.F05", WATER)], own);
             assert.equal(entry.state, "done", entry.status);
             await drawn(own);
@@ -273,6 +318,7 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             await own.focus("#viewer");
             await own.keyboard.press("ArrowLeft");
             await own.click(".entry .result .row");
+            await frames(own);
             await own.close();
             assert.deepEqual(seen, []);
         });
