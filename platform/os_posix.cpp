@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 #if !defined(__wasi__)
@@ -39,12 +38,7 @@ volatile std::sig_atomic_t interrupt_flag = 0;
 
 SystemError from_errno(int e)
 {
-#define CRD2F01_FROM_ERRNO(name, text, posix, windows)                                                       \
-    for (const int code : std::initializer_list<int>{CRD2F01_SYSTEM_ERROR_CODES posix}) {                    \
-        if (code == e) {                                                                                     \
-            return SystemError::name;                                                                        \
-        }                                                                                                    \
-    }
+#define CRD2F01_FROM_ERRNO(name, text, posix, windows) CRD2F01_MATCH_SYSTEM_ERROR(int, e, name, posix)
     CRD2F01_SYSTEM_ERRORS(CRD2F01_FROM_ERRNO)
 #undef CRD2F01_FROM_ERRNO
     return SystemError::unknown;

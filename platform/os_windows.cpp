@@ -2,7 +2,6 @@
 #include "platform/os.hpp"
 
 #include <cstdlib>
-#include <initializer_list>
 #include <windows.h>
 
 namespace crd2f01::os {
@@ -20,11 +19,7 @@ constexpr UINT STATUS_CONTROL_C_EXIT_CODE = 0xC000013A;
 SystemError from_last_error(DWORD e)
 {
 #define CRD2F01_FROM_LAST_ERROR(name, text, posix, windows)                                                  \
-    for (const DWORD code : std::initializer_list<DWORD>{CRD2F01_SYSTEM_ERROR_CODES windows}) {              \
-        if (code == e) {                                                                                     \
-            return SystemError::name;                                                                        \
-        }                                                                                                    \
-    }
+    CRD2F01_MATCH_SYSTEM_ERROR(DWORD, e, name, windows)
     CRD2F01_SYSTEM_ERRORS(CRD2F01_FROM_LAST_ERROR)
 #undef CRD2F01_FROM_LAST_ERROR
     return SystemError::unknown;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 // The one list of them: the name, the text a failure report gives, the
@@ -60,6 +61,14 @@
 
 // The codes of a column, "(A, B)", as the items of a braced list.
 #define CRD2F01_SYSTEM_ERROR_CODES(...) __VA_ARGS__
+// In a platform's map from its error code `e` (of `type`): returns the
+// condition `name` when `e` is among its `codes`.
+#define CRD2F01_MATCH_SYSTEM_ERROR(type, e, name, codes)                                                     \
+    for (const type code : std::initializer_list<type>{CRD2F01_SYSTEM_ERROR_CODES codes}) {                  \
+        if (code == (e)) {                                                                                   \
+            return SystemError::name;                                                                        \
+        }                                                                                                    \
+    }
 
 namespace crd2f01 {
 
