@@ -210,7 +210,9 @@ function showComparison(entry, older, table) {
 async function convert(entry, file, older) {
     let source = new Uint8Array(await file.arrayBuffer());
     let made = "";
-    if (isXyz(file.name, latin1(source.subarray(0, 1 << 20)))) {
+    // The first MiB tells an XYZ; a line that it cuts is left out.
+    const head = source.length > 1 << 20 ? latin1(source.subarray(0, 1 << 20)).replace(/[^\n]*$/, "") : latin1(source);
+    if (isXyz(file.name, head)) {
         const writer = await run("writer", ["xyz2f05"], { stdin: source });
         if (writer.trap !== null || writer.status !== 0) {
             showMessages(entry, latin1(writer.err) + (writer.trap ?? ""));

@@ -275,12 +275,26 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
 
         test("memory after 100 conversions is within 10 % of memory after 10", { skip: name !== "chromium" && "the heap is measured through chromium's DevTools protocol" }, async () => {
             const source = file("benzene.F05", readFileSync(join(examples, "benzene", "F05")));
+            // The heap's objects, from a snapshot (which collects the
+            // garbage first), without the code that V8 compiles as the
+            // page's functions get hot: that grows with use, not with data.
             const session = await tab.createCDPSession();
-            await session.send("Performance.enable");
             const heap = async () => {
-                await session.send("HeapProfiler.collectGarbage");
-                const { metrics } = await session.send("Performance.getMetrics");
-                return metrics.find((m) => m.name === "JSHeapUsedSize").value;
+                const chunks = [];
+                const take = (event) => chunks.push(event.chunk);
+                session.on("HeapProfiler.addHeapSnapshotChunk", take);
+                await session.send("HeapProfiler.takeHeapSnapshot", { reportProgress: false });
+                session.off("HeapProfiler.addHeapSnapshotChunk", take);
+                const { snapshot: { meta }, nodes } = JSON.parse(chunks.join(""));
+                const width = meta.node_fields.length;
+                const type = meta.node_fields.indexOf("type");
+                const size = meta.node_fields.indexOf("self_size");
+                const code = meta.node_types[0].indexOf("code");
+                let bytes = 0;
+                for (let i = 0; i < nodes.length; i += width) {
+                    bytes += nodes[i + type] === code ? 0 : nodes[i + size];
+                }
+                return bytes;
             };
             const converted = async (n) => {
                 for (let k = 0; k < n; ++k) {
