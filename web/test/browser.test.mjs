@@ -167,6 +167,21 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             }
         });
 
+        test("a program that traps ends its entry as failed and says so", async () => {
+            // A module whose _start is `unreachable`, in place of crd2f01.
+            const trap = Buffer.from("0061736d01000000010401600000030201000503010001071302065f7374617274000006" +
+                "6d656d6f727902000a05010300000b", "hex");
+            const own = await browser.newPage();
+            await own.goto(pathToFileURL(page).href);
+            await own.$eval("#program", (p, base64) => { p.textContent = base64; }, trap.toString("base64"));
+            const [entry] = await choose([file("water.F05", WATER)], own);
+            await own.close();
+            assert.equal(entry.state, "failed");
+            assert.match(entry.status, /stopped unexpectedly \(.*unreachable/i);
+            assert.equal(entry.result, null);
+            assert.equal(entry.download, null);
+        });
+
         test("an atom picked in the table is lit in the picture, and one picked in the picture lights its row", async () => {
             await choose([file("water.F05", WATER)]);
             await drawn(tab);
