@@ -41,24 +41,17 @@ inline constexpr std::array<std::string_view, 4> OPTION_LINES = {
 };
 
 // An atom row: skip 2, atomic number in 3 columns, skip 1, NEQ in 4, then
-// x, y and z, each a coordinate.
-inline constexpr FieldLayout ATOM_ROW_FIELDS{std::array{
-    fields::skip(2),
-    fields::integer(3),
-    fields::skip(1),
-    fields::integer(4),
-    fields::group(3, 1),
-    fields::fixed_point(COORDINATE_WIDTH, COORDINATE_DECIMALS),
-}};
-// The same row read back, by a program that takes the table in.
-inline constexpr FieldLayout ATOM_ROW_READ_FIELDS{std::array{
-    fields::skip(2),
-    fields::integer(3),
-    fields::skip(1),
-    fields::integer(4),
-    fields::group(3, 1),
-    fields::exponent(COORDINATE_WIDTH, COORDINATE_DECIMALS),
-}};
+// x, y and z, each a coordinate: written as fixed-point fields, read back
+// (by a program that takes the table in) as number fields of that width.
+constexpr std::array<FieldItem, 6> atom_row(FieldItem coordinate)
+{
+    return {fields::skip(2),    fields::integer(3),  fields::skip(1),
+            fields::integer(4), fields::group(3, 1), coordinate};
+}
+inline constexpr FieldLayout ATOM_ROW_FIELDS{
+    atom_row(fields::fixed_point(COORDINATE_WIDTH, COORDINATE_DECIMALS))};
+inline constexpr FieldLayout ATOM_ROW_READ_FIELDS{
+    atom_row(fields::exponent(COORDINATE_WIDTH, COORDINATE_DECIMALS))};
 
 // Writes the whole result file; the first failure ends the writing.
 Failure write_result_file(RecordChannel& channel, RecordFile& result, const AtomTable& table);

@@ -122,19 +122,34 @@ InjectedRun run_injected(const std::string& source, const std::string& kind, con
     return {std::move(run), dir.read("F05"), dir.read("F01.F05")};
 }
 
+// The run that the sweeps break: its source, its complete result and the
+// numbers of the calls of each kind that it makes.
+struct Reference {
+    std::string source;
+    std::string complete;
+    std::map<std::string, int> calls;
+};
+
+Reference reference_run()
+{
+    Reference r;
+    r.source = sweep_source();
+    ScratchDirectory reference;
+    reference.write("F05", r.source);
+    run_program(reference.path());
+    r.complete = reference.read("F01.F05");
+    r.calls = calls_of_the_run(reference);
+    return r;
+}
+
 TEST(FaultSweep, EveryFailingCallIsReportedAndNeverCorruptsTheResult)
 {
     if (const char* why = sweep_cannot_run()) {
         GTEST_SKIP() << why;
     }
     ASSERT_TRUE(strace_available()) << "strace is needed for the fault sweep (Debian package strace)";
-    const std::string source = sweep_source();
-    ScratchDirectory reference;
-    reference.write("F05", source);
-    run_program(reference.path());
-    const std::string complete = reference.read("F01.F05");
+    const auto [source, complete, calls] = reference_run();
     ASSERT_GT(complete.size(), 16384u);
-    const std::map<std::string, int> calls = calls_of_the_run(reference);
 
     int runs = 0;
     for (const std::string& kind : KINDS) {
@@ -189,12 +204,7 @@ TEST(FaultSweep, AnInterruptAfterTheLockOrAnyWriteEndsTheRunCleanly)
         GTEST_SKIP() << why;
     }
     ASSERT_TRUE(strace_available()) << "strace is needed for the fault sweep (Debian package strace)";
-    const std::string source = sweep_source();
-    ScratchDirectory reference;
-    reference.write("F05", source);
-    run_program(reference.path());
-    const std::string complete = reference.read("F01.F05");
-    const std::map<std::string, int> calls = calls_of_the_run(reference);
+    const auto [source, complete, calls] = reference_run();
     for (const std::string kind : {"flock", "write"}) {
         for (int n = calls.at(kind + ":first"); n <= calls.at(kind + ":last"); ++n) {
             const InjectedRun injected = run_injected(source, kind, "signal=INT", n);
