@@ -38,18 +38,6 @@ void print_constant(const char* name, std::string_view text)
     std::fputs(";\n", stdout);
 }
 
-const char* kind_name(FieldKind kind)
-{
-    switch (kind) {
-    case FieldKind::integer:
-        return "integer";
-    case FieldKind::fixed_point:
-        return "fixed_point";
-    default:
-        return "other";
-    }
-}
-
 } // namespace
 
 int main()
@@ -65,8 +53,7 @@ int main()
     std::size_t column = 0;
     for (const LaidOutField& field : ATOM_ROW_FIELDS.fields()) {
         column += static_cast<std::size_t>(field.advance);
-        std::printf("    { kind: \"%s\", first: %zu, width: %d },\n", kind_name(field.kind), column,
-                    field.width);
+        std::printf("    { first: %zu, width: %d },\n", column, field.width);
         column += static_cast<std::size_t>(field.width);
     }
     std::fputs("];\n", stdout);

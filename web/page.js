@@ -66,18 +66,21 @@ function newEntry(name) {
             pickRow(entry, Number(row.dataset.atom), false);
         }
     });
-    for (const other of entries) {
-        for (const [key, id] of Object.entries(NEWEST_IDS)) {
-            part(other, key)?.removeAttribute("id");
-        }
-    }
-    for (const [key, id] of Object.entries(NEWEST_IDS)) {
-        part(entry, key)?.setAttribute("id", id);
-    }
     entries.push(entry);
     $("entries").prepend(element);
+    giveNewestIds();
     choose(entry);
     return entry;
+}
+
+// The ids go to the newest entry's parts, and to no other's.
+function giveNewestIds() {
+    for (const [key, id] of Object.entries(NEWEST_IDS)) {
+        $(id)?.removeAttribute("id");
+        if (entries.length > 0) {
+            part(entries.at(-1), key)?.setAttribute("id", id);
+        }
+    }
 }
 
 function removeEntry(entry) {
@@ -86,14 +89,9 @@ function removeEntry(entry) {
     }
     entry.element.remove();
     entries.splice(entries.indexOf(entry), 1);
-    const newest = entries.at(-1);
-    if (newest) {
-        for (const [key, id] of Object.entries(NEWEST_IDS)) {
-            part(newest, key)?.setAttribute("id", id);
-        }
-    }
+    giveNewestIds();
     if (shown === entry) {
-        choose(newest ?? null);
+        choose(entries.at(-1) ?? null);
     }
 }
 
@@ -136,17 +134,15 @@ function link(entry, className, text, bytes, name) {
     const a = make("a", className, text);
     a.href = url;
     a.download = name;
-    if (className === "download" && entry === entries.at(-1)) {
-        a.id = NEWEST_IDS.download;
-    }
     part(entry, "links").append(a);
+    giveNewestIds();
 }
 
-function statusInWords(status, table) {
+function statusInWords(status, complete) {
     if (status === 0) {
         return "Exit status 0: the conversion was complete.";
     }
-    const written = table ? "F01.F05 was written all the same." : "no F01.F05 was written.";
+    const written = complete ? "F01.F05 was written all the same." : "no F01.F05 was written.";
     return `Exit status ${status}: the run printed a message or a failure report; ${written}`;
 }
 
@@ -222,19 +218,19 @@ async function convert(entry, file, older) {
         link(entry, "f05-download", `Download ${f05NameOf(file.name)}`, source, f05NameOf(file.name));
         made = "Read as XYZ and made an F05 by xyz2f05. ";
     }
-    const resultName = resultNameOf(made ? f05NameOf(file.name) : file.name);
+    const resultName = resultNameOf(file.name, made !== "");
     const started = performance.now();
     const ran = await run("program", ["crd2f01"], { files: [["F05", source]] });
     source = null;
     const milliseconds = Math.round(performance.now() - started);
     const bytes = ran.files.get(RESULT_NAME) ?? null;
-    const table = bytes !== null && isComplete(latin1(bytes)) ? latin1(bytes) : null;
-    showMessages(entry, latin1(ran.out).replaceAll("\r\n", "\n") + latin1(ran.err));
+    const written = bytes === null ? null : latin1(bytes);
+    const table = written !== null && isComplete(written) ? written : null;
+    showMessages(entry, latin1(ran.out).replaceAll("\r\n", "\n") + latin1(ran.err) + (ran.trap ?? ""));
     if (older) {
         showComparison(entry, older, table);
     }
     if (ran.trap !== null) {
-        showMessages(entry, `${part(entry, "messages").textContent}${ran.trap}`);
         return end(entry, "failed", `${made}The program stopped unexpectedly (${ran.trap}): no F01.F05.`);
     }
     entry.element.dataset.milliseconds = String(milliseconds);
@@ -267,7 +263,7 @@ async function take(files) {
     const unpaired = [];
     for (const older of olders) {
         const partner = older.name === RESULT_NAME && sources.length === 1 ? sources[0]
-            : sources.find((s) => resultNameOf(isXyz(s.name, "") ? f05NameOf(s.name) : s.name) === older.name);
+            : sources.find((s) => resultNameOf(s.name, isXyz(s.name, "")) === older.name);
         if (partner && !pairs.has(partner)) {
             pairs.set(partner, { name: older.name, text: latin1(new Uint8Array(await older.arrayBuffer())) });
         } else {

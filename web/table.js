@@ -130,7 +130,9 @@ export function isXyz(name, text) {
 export const RESULT_NAME = "F01.F05";
 export const isOlderResult = (name) => name === RESULT_NAME || /\.F01\.F05$/i.test(name);
 export const f05NameOf = (xyzName) => xyzName.replace(/\.[^.]*$/, "") + ".F05";
-export function resultNameOf(sourceName) {
-    const m = /^(.+)\.F05$/i.exec(sourceName);
-    return m && !isOlderResult(sourceName) ? `${m[1]}.${RESULT_NAME}` : RESULT_NAME;
+// The result's name for a source, read as an XYZ (made an F05 first) or not.
+export function resultNameOf(sourceName, xyz = false) {
+    const f05 = xyz ? f05NameOf(sourceName) : sourceName;
+    const m = /^(.+)\.F05$/i.exec(f05);
+    return m && !isOlderResult(f05) ? `${m[1]}.${RESULT_NAME}` : RESULT_NAME;
 }

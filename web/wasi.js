@@ -3,7 +3,7 @@
 // given files, and what it leaves: exit status, standard output and error,
 // the directory's files. A trap (or any failure of the machine) is a result
 // too, never an exception left to the caller.
-import { ConsoleStdout, File, OpenFile, PreopenDirectory, WASI, WASIProcExit } from "@bjorn3/browser_wasi_shim";
+import { ConsoleStdout, File, OpenFile, PreopenDirectory, WASI } from "@bjorn3/browser_wasi_shim";
 
 const compiled = new Map(); // script element id -> Promise of its module, compiled once
 
@@ -43,10 +43,9 @@ export async function run(id, args, { stdin = new Uint8Array(), files = [] } = {
     try {
         const wasi = new WASI(args, [], fds, { debug: false });
         const instance = await WebAssembly.instantiate(await module(id), { wasi_snapshot_preview1: wasi.wasiImport });
-        result.status = wasi.start(instance);
+        result.status = wasi.start(instance); // an exit is a status; anything else is thrown
     } catch (e) {
-        result.trap = e instanceof WASIProcExit ? null : String(e?.message ?? e);
-        result.status = e instanceof WASIProcExit ? e.code : null;
+        result.trap = String(e?.message ?? e);
     }
     result.out = joined(out);
     result.err = joined(err);

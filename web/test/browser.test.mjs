@@ -88,14 +88,15 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
         // Chooses the files at once and waits until each of their entries
         // has ended; gives the entries of this choice, newest first.
         async function choose(paths, on = tab) {
-            const before = await on.evaluate(() => document.querySelectorAll(".entry").length);
+            const count = await on.evaluate(() => document.querySelectorAll(".entry").length);
             await (await on.$("#file")).uploadFile(...paths);
             await on.waitForFunction((n) => document.querySelectorAll(".entry").length > n &&
-                document.querySelectorAll(".entry[data-state=running]").length === 0, { polling: 50 }, before);
-            return entriesOf(on, before);
+                document.querySelectorAll(".entry[data-state=running]").length === 0, { polling: 50 }, count);
+            return entriesOf(on, count);
         }
 
-        async function entriesOf(on, before) {
+        // The entries added since there were `count`, newest first.
+        async function entriesOf(on, count) {
             return on.evaluate((n) => [...document.querySelectorAll(".entry")].slice(0, document.querySelectorAll(".entry").length - n).map((e) => {
                 const text = (s) => e.querySelector(s)?.textContent ?? null;
                 const href = (s) => e.querySelector(s) ? { href: e.querySelector(s).href, name: e.querySelector(s).download } : null;
@@ -106,7 +107,7 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                     download: href(".download"), f05: href(".f05-download"), comparison: text(".comparison"),
                     marked: [...e.querySelectorAll(".comparison mark")].map((m) => m.textContent),
                 };
-            }), before);
+            }), count);
         }
 
         // The picture, or where the browser has no WebGL (firefox-esr
@@ -213,17 +214,17 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             const big = file("big.F05", Buffer.alloc(50 << 20, "x".repeat(79) + "\n"));
             const source = execFileSync(writer, { input: cluster(999) });
             const small = file("cluster.F05", source);
-            const before = await tab.evaluate(() => document.querySelectorAll(".entry").length);
+            const count = await tab.evaluate(() => document.querySelectorAll(".entry").length);
             const input = await tab.$("#file");
             await input.uploadFile(big);
             await input.uploadFile(small);
             await tab.waitForFunction((n) => document.querySelectorAll(".entry").length === n + 2 &&
-                document.querySelectorAll(".entry[data-state=running]").length === 0, { polling: 100, timeout: 120000 }, before);
-            const [second, first] = await entriesOf(tab, before);
+                document.querySelectorAll(".entry[data-state=running]").length === 0, { polling: 100, timeout: 120000 }, count);
+            const [second, first] = await entriesOf(tab, count);
             assert.equal(first.source, "big.F05");
             assert.equal(first.state, "failed");
             assert.equal(first.result, null);
-            assert.deepEqual(first.messages, lines(Buffer.from(nativeMessages(readFileSync(big)))));
+            assert.equal(first.messages, nativeMessages(readFileSync(big)).replaceAll("\r\n", "\n"));
             assert.equal(second.source, "cluster.F05");
             assert.equal(second.state, "done");
             assert.deepEqual(await downloaded(second.download), nativeResult(source));
