@@ -1,9 +1,9 @@
 // The number conversions and record framing against their baselines from
 // the standard library, run side by side; the end prints each one's time
 // as a ratio to its baseline.
-#include "numbers/number_read.hpp"
-#include "numbers/number_write.hpp"
-#include "records/record_framing.hpp"
+#include "crd2f01/numbers/number_read.hpp"
+#include "crd2f01/numbers/number_write.hpp"
+#include "crd2f01/records/record_framing.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -12,9 +12,9 @@ set(installed_headers)
 foreach(layer ${layers})
     set_target_properties(crd2f01_${layer} PROPERTIES EXPORT_NAME ${layer})
     target_include_directories(crd2f01_${layer} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-    file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${layer}/*.hpp)
+    file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/crd2f01/${layer}/*.hpp)
     foreach(header ${headers})
-        set(out ${CMAKE_BINARY_DIR}/include/crd2f01/${header})
+        set(out ${CMAKE_BINARY_DIR}/include/${header})
         add_custom_command(OUTPUT ${out}
             COMMAND ${CMAKE_COMMAND} -DFROM=${PROJECT_SOURCE_DIR}/${header} -DTO=${out}
                     -P ${PROJECT_SOURCE_DIR}/cmake/prefix_includes.cmake

@@ -1,7 +1,7 @@
 // The two reading conversions on arbitrary field bytes: they must never
 // crash or trip a sanitizer, and where long double is the x87 format the
 // exponent field must agree with a plain transcription of its algorithm.
-#include "numbers/number_read.hpp"
+#include "crd2f01/numbers/number_read.hpp"
 #include "tests/support/x87_reference.hpp"
 
 #include <bit>

@@ -2,11 +2,11 @@
 // on arbitrary bytes: no crash, no sanitizer finding, every record within
 // its length, and the forms compiled for the program's lists doing exactly
 // what the general reader and writer do.
-#include "conversion/conversion_run.hpp"
-#include "conversion/result_file.hpp"
-#include "records/field_reader.hpp"
-#include "records/field_writer.hpp"
-#include "records/record_framing.hpp"
+#include "crd2f01/conversion/conversion_run.hpp"
+#include "crd2f01/conversion/result_file.hpp"
+#include "crd2f01/records/field_reader.hpp"
+#include "crd2f01/records/field_writer.hpp"
+#include "crd2f01/records/record_framing.hpp"
 
 #include <algorithm>
 #include <array>

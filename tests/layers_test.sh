@@ -5,11 +5,11 @@
 # layer above, or sideways between numbers and platform, fails this test.
 set -u
 root=${1:?usage: layers_test.sh SOURCE_DIR}
-cd "$root" || exit 2
+cd "$root/crd2f01" || exit 2
 status=0
 check() { # layer, the layers it must not include
     local hits
-    hits=$(grep -rnE "^\s*#\s*include\s+\"($2)/" "$1" 2>/dev/null)
+    hits=$(grep -rnE "^\s*#\s*include\s+\"crd2f01/($2)/" "$1" 2>/dev/null)
     if [ -n "$hits" ]; then
         printf '%s includes a layer it must not use:\n%s\n' "$1" "$hits"
         status=1

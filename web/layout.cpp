@@ -1,8 +1,8 @@
 // Writes the page's layout module: the result file's lines, the columns of
 // an atom row and the element symbols, from the constants the programs use,
 // so that the page reads a table by the very layout it was written in.
-#include "conversion/result_file.hpp"
-#include "interchange/elements.hpp"
+#include "crd2f01/conversion/result_file.hpp"
+#include "crd2f01/interchange/elements.hpp"
 
 #include <cstdio>
 #include <string_view>

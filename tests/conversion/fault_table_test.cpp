@@ -2,7 +2,7 @@
 // the n-th call of one kind, for every kind and every call a run makes.
 // Each run must say what happened once at most, leave F05 as it was and
 // F01.F05 either as the older file or holding only this run's records.
-#include "conversion/conversion_run.hpp"
+#include "crd2f01/conversion/conversion_run.hpp"
 #include "tests/support/f05.hpp"
 #include "tests/support/scratch.hpp"
 

@@ -1,5 +1,5 @@
 // The atom row of the result file, column by column.
-#include "conversion/result_file.hpp"
+#include "crd2f01/conversion/result_file.hpp"
 
 #include <gtest/gtest.h>
 

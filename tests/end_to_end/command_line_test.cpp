@@ -1,7 +1,7 @@
 // The command line: options, operands that name the files, usage errors
 // that touch no file, and sources that cannot be rewound (standard input
 // from a pipe or a terminal, a FIFO), which convert as a file does.
-#include "conversion/command_line.hpp"
+#include "crd2f01/conversion/command_line.hpp"
 #include "tests/support/f05.hpp"
 #include "tests/support/program.hpp"
 

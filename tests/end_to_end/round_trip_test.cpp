@@ -1,9 +1,9 @@
 // An F05 made by the exact writer, converted by crd2f01, gives back each
 // coordinate as the 5-decimal text crd2f01's own writer gives for the
 // input value: a value already at five decimals comes back unchanged.
-#include "conversion/result_file.hpp"
-#include "interchange/f05_writer.hpp"
-#include "numbers/number_write.hpp"
+#include "crd2f01/conversion/result_file.hpp"
+#include "crd2f01/interchange/f05_writer.hpp"
+#include "crd2f01/numbers/number_write.hpp"
 #include "tests/support/program.hpp"
 
 #include <gtest/gtest.h>

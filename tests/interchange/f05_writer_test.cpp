@@ -1,6 +1,6 @@
 // The F05 writer lays out the records crd2f01 reads, and refuses before
 // writing anything what the fields cannot hold.
-#include "interchange/f05_writer.hpp"
+#include "crd2f01/interchange/f05_writer.hpp"
 
 #include <gtest/gtest.h>
 

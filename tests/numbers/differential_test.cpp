@@ -1,7 +1,7 @@
 // Both number conversions against a plain transcription of their
 // algorithms in the x87 80-bit format, on a million random cases each.
-#include "numbers/number_read.hpp"
-#include "numbers/number_write.hpp"
+#include "crd2f01/numbers/number_read.hpp"
+#include "crd2f01/numbers/number_write.hpp"
 #include "tests/numbers/field_cases.hpp"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // failures, texts) fold into digests that must equal the constants below,
 // taken from the x86-64 build, where every case that the x87 transcription
 // covers is also held to it. This test runs on every target.
-#include "numbers/number_read.hpp"
-#include "numbers/number_write.hpp"
+#include "crd2f01/numbers/number_read.hpp"
+#include "crd2f01/numbers/number_write.hpp"
 #include "tests/numbers/field_cases.hpp"
 
 #include <gtest/gtest.h>

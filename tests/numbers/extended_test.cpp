@@ -1,5 +1,5 @@
-#include "numbers/extended.hpp"
-#include "numbers/powers_of_ten.hpp"
+#include "crd2f01/numbers/extended.hpp"
+#include "crd2f01/numbers/powers_of_ten.hpp"
 
 #include <gtest/gtest.h>
 

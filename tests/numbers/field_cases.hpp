@@ -5,7 +5,7 @@
 // conversions in it.
 #pragma once
 
-#include "numbers/number_read.hpp"
+#include "crd2f01/numbers/number_read.hpp"
 #include "tests/support/x87_reference.hpp"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "numbers/number_read.hpp"
+#include "crd2f01/numbers/number_read.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "numbers/number_write.hpp"
+#include "crd2f01/numbers/number_write.hpp"
 
 #include <gtest/gtest.h>
 

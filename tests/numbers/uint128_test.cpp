@@ -1,6 +1,6 @@
 // The portable 128-bit integers against the compiler's own, where it has
 // them: every operation the conversions use, on random and edge operands.
-#include "numbers/uint128.hpp"
+#include "crd2f01/numbers/uint128.hpp"
 
 #include <gtest/gtest.h>
 

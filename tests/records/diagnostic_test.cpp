@@ -1,6 +1,6 @@
 // The line on standard error cannot be split, coloured or forged by a file
 // name or a field text, and a line cut at its capacity shows it.
-#include "records/diagnostic.hpp"
+#include "crd2f01/records/diagnostic.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Building records from field lists.
-#include "records/field_writer.hpp"
+#include "crd2f01/records/field_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Record framing: records out of a byte stream, block by block.
-#include "records/record_framing.hpp"
+#include "crd2f01/records/record_framing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The record channel over real files: the reading state across rewinds,
 // what a read hands on, and the keyboard interrupt.
-#include "records/record_channel.hpp"
+#include "crd2f01/records/record_channel.hpp"
 #include "tests/support/scratch.hpp"
 
 #include <gtest/gtest.h>

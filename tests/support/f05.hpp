@@ -2,7 +2,7 @@
 // (a test often needs a given value in bohr, or a record out of place).
 #pragma once
 
-#include "interchange/f05_writer.hpp"
+#include "crd2f01/interchange/f05_writer.hpp"
 
 #include <algorithm>
 #include <array>

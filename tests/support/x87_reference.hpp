@@ -5,7 +5,7 @@
 // it; where long double is another format there is no reference.
 #pragma once
 
-#include "numbers/number_read.hpp"
+#include "crd2f01/numbers/number_read.hpp"
 
 #include <cfloat>
 

@@ -1,0 +1,76 @@
+#include "crd2f01/conversion/command_line.hpp"
+
+#include "crd2f01/platform/os.hpp"
+#include "crd2f01/records/diagnostic.hpp"
+
+namespace crd2f01 {
+namespace {
+
+CommandLine only(Request request)
+{
+    CommandLine line;
+    line.request = request;
+    return line;
+}
+
+CommandLine usage_error(std::string_view what, std::string_view argument = {})
+{
+    Diagnostic line;
+    line.start().put(what);
+    if (!argument.empty()) {
+        line.put(" '").name(argument).put("'");
+    }
+    os::write_stderr(line.line());
+    os::write_stderr(std::string_view("Try 'crd2f01 --help'.\n"));
+    return only(Request::usage_error);
+}
+
+} // namespace
+
+CommandLine read_command_line(std::span<const char* const> arguments)
+{
+    CommandLine line;
+    bool options_ended = false;
+    int operands = 0;
+    for (const std::string_view argument : arguments) {
+        if (!options_ended && argument.size() > 1 && argument[0] == '-') {
+            if (argument == "--") {
+                options_ended = true;
+            } else if (argument == "-h" || argument == "--help") {
+                return only(Request::help);
+            } else if (argument == "-V" || argument == "--version") {
+                return only(Request::version);
+            } else {
+                return usage_error("unknown option", argument);
+            }
+            continue;
+        }
+        ++operands;
+        if (operands == 1) {
+            line.source = argument;
+            line.source_given = true;
+        } else if (operands == 2) {
+            line.result = argument;
+            line.result_given = true;
+        } else {
+            return usage_error("too many arguments");
+        }
+    }
+    return line;
+}
+
+int answer(Request request)
+{
+    const std::string_view text = request == Request::version ? VERSION_TEXT : USAGE;
+    const SystemError error = os::write_stdout(text);
+    if (error == SystemError::none) {
+        return 0;
+    }
+    // An answer nobody got is no success.
+    Diagnostic lost;
+    lost.start("standard output").put("write: ").put(system_error_text(error));
+    os::write_stderr(lost.line());
+    return 1;
+}
+
+} // namespace crd2f01

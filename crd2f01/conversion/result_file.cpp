@@ -1,0 +1,50 @@
+#include "crd2f01/conversion/result_file.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace crd2f01 {
+namespace {
+
+using namespace fields;
+
+constexpr std::string_view NEQ_HEADER = "|NEQ||  CHG   ||U/D||   RD   ||   VD   |    1";
+
+Failure write_literal(RecordChannel& channel, RecordFile& result, std::string_view text)
+{
+    const FieldLayout layout{std::array{literal(text)}};
+    return channel.write_record(result, layout, {});
+}
+
+} // namespace
+
+Failure write_result_file(RecordChannel& channel, RecordFile& result, const AtomTable& table)
+{
+    if (const Failure f = write_literal(channel, result, TABLE_HEADER)) {
+        return f;
+    }
+    for (std::int32_t k = 0; k < table.atom_count; ++k) {
+        const Atom& atom = table.atoms[static_cast<std::size_t>(k)];
+        const std::array values = {
+            WriteValue::of(atom.atomic_number), WriteValue::of(atom.neq),
+            WriteValue::of(atom.angstrom[0]),   WriteValue::of(atom.angstrom[1]),
+            WriteValue::of(atom.angstrom[2]),
+        };
+        if (const Failure f = channel.write_record<ATOM_ROW_FIELDS>(result, values)) {
+            return f;
+        }
+    }
+    for (const std::string_view line : {SEPARATOR, NEQ_HEADER, SEPARATOR}) {
+        if (const Failure f = write_literal(channel, result, line)) {
+            return f;
+        }
+    }
+    for (const std::string_view line : OPTION_LINES) {
+        if (const Failure f = write_literal(channel, result, line)) {
+            return f;
+        }
+    }
+    return {};
+}
+
+} // namespace crd2f01

@@ -1,0 +1,223 @@
+// Open Babel formats for crd2f01's files: f05 (read and write) and f01 (the
+// F01.F05 table, read). Reading converts an F05 exactly as crd2f01 does, so
+// the coordinates are those crd2f01 writes; writing uses the exact F05
+// writer, so crd2f01 gives the structure's coordinates back at five
+// decimals. What an F05 cannot hold is dropped with one warning.
+#include "crd2f01/interchange/elements.hpp"
+#include "crd2f01/interchange/f05_writer.hpp"
+#include "crd2f01/interchange/structure_read.hpp"
+#include "crd2f01/records/record_framing.hpp"
+
+#include <openbabel/atom.h>
+#include <openbabel/generic.h>
+#include <openbabel/mol.h>
+#include <openbabel/obconversion.h>
+#include <openbabel/oberror.h>
+#include <openbabel/obiter.h>
+#include <openbabel/obmolecformat.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace OpenBabel {
+namespace {
+
+using namespace crd2f01::interchange;
+
+constexpr const char* NEQ_ATTRIBUTE = "NEQ";
+
+std::string whole_stream(OBConversion* conversion)
+{
+    std::istream& in = *conversion->GetInStream();
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string trimmed(std::string text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// Fills the molecule; false, with Open Babel's ordinary error, for a file
+// that is not what the format says.
+bool fill(OBMol& molecule, const Structure& structure, const std::string& title, OBConversion* conversion,
+          const char* format)
+{
+    if (!structure.ok()) {
+        obErrorLog.ThrowError(format, structure.error, obError);
+        return false;
+    }
+    for (const StructureAtom& atom : structure.atoms) {
+        if (atom.atomic_number < 0 || atom.atomic_number > HEAVIEST_ELEMENT) {
+            obErrorLog.ThrowError(
+                format, "atomic number " + std::to_string(atom.atomic_number) + " is no element", obError);
+            return false;
+        }
+    }
+    molecule.BeginModify();
+    for (const StructureAtom& atom : structure.atoms) {
+        OBAtom* added = molecule.NewAtom();
+        added->SetAtomicNum(atom.atomic_number);
+        added->SetVector(atom.x, atom.y, atom.z);
+        auto* neq = new OBPairData;
+        neq->SetAttribute(NEQ_ATTRIBUTE);
+        neq->SetValue(std::to_string(atom.neq));
+        neq->SetOrigin(fileformatInput);
+        added->SetData(neq);
+    }
+    if (!title.empty()) {
+        molecule.SetTitle(title.c_str());
+    }
+    // Bonds as for other coordinate-only formats, unless asked not to.
+    if (!conversion->IsOption("b", OBConversion::INOPTIONS)) {
+        molecule.ConnectTheDots();
+    }
+    if (!conversion->IsOption("s", OBConversion::INOPTIONS) &&
+        !conversion->IsOption("b", OBConversion::INOPTIONS)) {
+        molecule.PerceiveBondOrders();
+    }
+    molecule.EndModify();
+    return true;
+}
+
+// Reads the whole input, which holds one molecule, with `read`.
+template <class Read>
+bool read_molecule(OBBase* base, OBConversion* conversion, const char* format, const char* default_name,
+                   Read read, bool with_title)
+{
+    OBMol* molecule = base->CastAndClear<OBMol>();
+    if (molecule == nullptr) {
+        return false;
+    }
+    const std::string bytes = whole_stream(conversion);
+    if (bytes.empty()) {
+        return false; // nothing (more) to read
+    }
+    const std::string name = conversion->GetInFilename().empty() ? default_name : conversion->GetInFilename();
+    const std::string title = with_title ? trimmed(bytes.substr(0, bytes.find('\n'))) : std::string();
+    return fill(*molecule, read(name, bytes), title, conversion, format);
+}
+
+class F05Format : public OBMoleculeFormat {
+public:
+    F05Format() { OBConversion::RegisterFormat("f05", this); }
+
+    const char* Description() override
+    {
+        return "crd2f01 F05 source (atomic numbers, coordinates in bohr)\n"
+               "Read as crd2f01 converts it; written so that crd2f01 gives the\n"
+               "coordinates back exactly at five decimals.\n"
+               "Read Options e.g. -ab\n"
+               "  b  no bonds\n"
+               "  s  no bond orders\n"
+               "Write Options e.g. -xc\n"
+               "  c  CR LF line ends\n\n";
+    }
+
+    bool ReadMolecule(OBBase* base, OBConversion* conversion) override
+    {
+        // The first header record is the title.
+        return read_molecule(base, conversion, "f05", "F05", read_f05, true);
+    }
+
+    bool WriteMolecule(OBBase* base, OBConversion* conversion) override
+    {
+        OBMol* molecule = dynamic_cast<OBMol*>(base);
+        if (molecule == nullptr) {
+            return false;
+        }
+        if (conversion->GetOutputIndex() > 1) {
+            obErrorLog.ThrowError("f05", "an F05 holds one molecule: only the first is written", obError);
+            return false;
+        }
+        Molecule out;
+        out.crlf = conversion->IsOption("c", OBConversion::OUTOPTIONS) != nullptr;
+        std::string dropped;
+        const auto drop = [&](const std::string& what) { dropped += (dropped.empty() ? "" : ", ") + what; };
+        std::string title = molecule->GetTitle();
+        if (title.size() + 1 > crd2f01::RECORD_LENGTH ||
+            title.find_first_of("\r\n\x1a") != std::string::npos) {
+            title = title.substr(0, std::min(title.find_first_of("\r\n\x1a"), crd2f01::RECORD_LENGTH - 1));
+            drop("the title's part past one record");
+        }
+        out.header[0] = " " + title;
+        bool every_neq = true;
+        bool charged = false;
+        FOR_ATOMS_OF_MOL(atom, molecule)
+        {
+            MoleculeAtom a;
+            a.atomic_number = static_cast<int>(atom->GetAtomicNum());
+            a.x = atom->GetX();
+            a.y = atom->GetY();
+            a.z = atom->GetZ();
+            if (auto* neq = dynamic_cast<OBPairData*>(atom->GetData(NEQ_ATTRIBUTE))) {
+                a.neq = std::atoi(neq->GetValue().c_str());
+            } else {
+                every_neq = false;
+            }
+            charged = charged || atom->GetFormalCharge() != 0;
+            out.atoms.push_back(a);
+        }
+        if (!every_neq) {
+            for (MoleculeAtom& a : out.atoms) {
+                a.neq.reset(); // numbered in order, as a whole
+            }
+        }
+        if (molecule->NumBonds() > 0) {
+            drop("bonds");
+        }
+        if (charged) {
+            drop("charges");
+        }
+        if (molecule->HasData(OBGenericDataType::UnitCell)) {
+            drop("the unit cell");
+        }
+        const F05Text f05 = write_f05(out);
+        if (!f05.ok()) {
+            obErrorLog.ThrowError("f05", f05.error, obError);
+            return false;
+        }
+        if (!dropped.empty()) {
+            obErrorLog.ThrowError("f05", "what an F05 cannot hold is left out: " + dropped, obWarning);
+        }
+        *conversion->GetOutStream() << f05.bytes;
+        return static_cast<bool>(*conversion->GetOutStream());
+    }
+};
+
+class F01Format : public OBMoleculeFormat {
+public:
+    F01Format() { OBConversion::RegisterFormat("f01", this); }
+
+    const char* Description() override
+    {
+        return "crd2f01 F01.F05 result table (coordinates in angstrom)\n"
+               "Read Options e.g. -ab\n"
+               "  b  no bonds\n"
+               "  s  no bond orders\n\n";
+    }
+    unsigned int Flags() override { return NOTWRITABLE; }
+
+    bool ReadMolecule(OBBase* base, OBConversion* conversion) override
+    {
+        OBMol* molecule = base->CastAndClear<OBMol>();
+        if (molecule == nullptr) {
+            return false;
+        }
+        const std::string bytes = whole_stream(conversion);
+        if (bytes.empty()) {
+            return false;
+        }
+        const std::string name =
+            conversion->GetInFilename().empty() ? "F01.F05" : conversion->GetInFilename();
+        return fill(*molecule, read_f01(name, bytes), {}, conversion, "f01");
+    }
+};
+
+F05Format the_f05_format;
+F01Format the_f01_format;
+
+} // namespace
+} // namespace OpenBabel

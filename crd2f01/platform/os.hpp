@@ -1,0 +1,166 @@
+// Every operating-system call of the program goes through this interface;
+// os_posix.cpp implements it for POSIX systems and os_windows.cpp for
+// Windows, one of them per build.
+#pragma once
+
+#include "crd2f01/platform/system_error.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace crd2f01::os {
+
+// An open file; -1 when closed. The value is the platform's descriptor or
+// handle.
+struct FileHandle {
+    std::intptr_t value = -1;
+    constexpr bool is_open() const { return value != -1; }
+};
+
+struct Opened {
+    FileHandle handle;
+    SystemError error = SystemError::none;
+};
+
+struct Transfer {
+    std::size_t count = 0; // bytes moved
+    SystemError error = SystemError::none;
+};
+
+// The answer of a test by name: yes or no, or the error that kept the
+// system from telling.
+struct Tested {
+    bool yes = false;
+    SystemError error = SystemError::none;
+};
+
+enum class FileKind : std::uint8_t { regular, directory, fifo, other };
+
+// Which file an open file or a name is: two names or handles with the same
+// identity are one file (hard links, symbolic links, the same name twice).
+// Not known() where the system cannot tell (a pipe, a device on Windows).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+    bool known = false;
+    constexpr bool operator==(const FileIdentity&) const = default;
+    constexpr bool same_file_as(const FileIdentity& other) const { return known && *this == other; }
+};
+
+struct Probed {
+    FileKind kind = FileKind::other;
+    FileIdentity identity;
+    SystemError error = SystemError::none;
+};
+
+// The answer of the existence test by name: whether the file exists and,
+// when it does, its kind and identity, or the error that kept the system
+// from telling.
+struct Found {
+    bool exists = false;
+    Probed file;
+};
+
+// Standard input, output and error that are closed at start are opened on
+// the null device, so that no file of the run takes their numbers and no
+// message lands in a file of the run.
+void open_closed_standard_streams();
+
+// `name` is NUL-terminated. A symbolic link is followed.
+Found find_file(const char* name);
+// No when the file is protected against writing (for this process).
+Tested file_writable(const char* name);
+Opened open_read_only(const char* name);
+// With `create`, a missing file is created with read and write permission
+// for everyone as far as the file-creation mask allows. An existing file is
+// never shortened.
+Opened open_read_write(const char* name, bool create);
+// For writing alone: how a FIFO is opened, which then waits for a reader.
+Opened open_write_only(const char* name);
+// Standard input as a file of its own, closed independently of it.
+Opened open_standard_input();
+// An unlinked temporary file for reading and writing, gone when closed;
+// SystemError::unknown_system_call where the system has none.
+Opened open_temporary();
+// No for a pipe, a FIFO, a terminal or a socket: what was read cannot be
+// read again.
+Tested can_rewind(FileHandle file);
+// What kind of file is open, and which: only a regular file is ever cut or
+// locked.
+Probed probe_kind(FileHandle file);
+// Waits for an exclusive advisory lock on the whole file, held until it is
+// closed. A file system without such locks gives none and no error.
+SystemError lock_exclusive(FileHandle file);
+// One read call; count 0 at end of file.
+Transfer read(FileHandle file, std::span<char> into);
+// One write call; count may be less than asked.
+Transfer write(FileHandle file, std::span<const char> bytes);
+// One read and all of one write at an offset, for the temporary file.
+Transfer read_at(FileHandle file, std::uint64_t offset, std::span<char> into);
+SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes);
+SystemError seek_to(FileHandle file, std::uint64_t offset);
+SystemError truncate_to_zero(FileHandle file);
+SystemError close(FileHandle file);
+
+bool stdout_is_terminal();
+// Writes all of `bytes` to standard output, without newline translation.
+SystemError write_stdout(std::span<const char> bytes);
+// The same on standard error.
+SystemError write_stderr(std::span<const char> bytes);
+
+// Memory for buffers: nullptr when it cannot be had.
+void* allocate(std::size_t size);
+void release(void* memory);
+
+// The value of an environment variable, valid as long as this object.
+class EnvironmentValue {
+public:
+    EnvironmentValue() = default;
+    EnvironmentValue(std::string_view name, std::string_view value, void* owned)
+        : name_(name), value_(value), owned_(owned), found_(true)
+    {
+    }
+    EnvironmentValue(EnvironmentValue&& other) noexcept
+        : name_(other.name_), value_(other.value_), owned_(other.owned_), found_(other.found_)
+    {
+        other.owned_ = nullptr;
+    }
+    EnvironmentValue& operator=(EnvironmentValue&&) = delete;
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+    ~EnvironmentValue() { release(owned_); }
+
+    bool found() const { return found_; }
+    // The variable's name as it is set, in its own letter case.
+    std::string_view name() const { return name_; }
+    std::string_view value() const { return value_; }
+
+private:
+    std::string_view name_;
+    std::string_view value_;
+    void* owned_ = nullptr; // memory the value lives in, when the platform copied it
+    bool found_ = false;
+};
+
+// The variable whose name equals `name` ignoring the case of ASCII
+// letters (an exact match first); not found() when there is none.
+EnvironmentValue find_environment(std::string_view name);
+
+// The keyboard interrupt: the handler only sets a flag, which stays set.
+// A call that waits (an open, a read, a write, a lock) and is interrupted
+// returns at once with SystemError::interrupted; any other interruption of
+// a call makes it again. The signals of a broken pipe and of a file-size
+// limit are ignored, so that such a write fails with its own error and is
+// reported instead of ending the process unsaid.
+void install_signal_actions();
+bool interrupt_arrived();
+// Forgets an interrupt that arrived; for tests that send one themselves.
+void clear_interrupt();
+
+[[noreturn]] void exit_process(int status);
+// Ends the process as the keyboard interrupt's default action does.
+[[noreturn]] void die_by_interrupt();
+
+} // namespace crd2f01::os

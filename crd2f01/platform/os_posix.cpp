@@ -1,0 +1,448 @@
+// The POSIX implementation of the operating-system interface. It serves
+// WASI too, whose C library offers the same calls but for three things
+// WASI does not have: signals (so no keyboard interrupt reaches a run),
+// advisory locks (so a run goes on without, as on a file system without
+// them) and user ids.
+#include "crd2f01/platform/os.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if !defined(__wasi__)
+#include <csignal>
+#include <sys/file.h>
+#endif
+
+extern char** environ;
+
+namespace crd2f01::os {
+namespace {
+
+// The one piece of state a signal handler may touch.
+#if defined(__wasi__)
+volatile int interrupt_flag = 0; // never set: no signal reaches a WASI program
+#else
+volatile std::sig_atomic_t interrupt_flag = 0;
+#endif
+
+// Systems without block devices have no ENOTBLK; no error number is -1.
+#ifdef ENOTBLK
+#define CRD2F01_ENOTBLK ENOTBLK
+#else
+#define CRD2F01_ENOTBLK -1
+#endif
+
+SystemError from_errno(int e)
+{
+#define CRD2F01_FROM_ERRNO(name, text, posix, windows) CRD2F01_MATCH_SYSTEM_ERROR(int, e, name, posix)
+    CRD2F01_SYSTEM_ERRORS(CRD2F01_FROM_ERRNO)
+#undef CRD2F01_FROM_ERRNO
+    return SystemError::unknown;
+}
+
+int descriptor(FileHandle file)
+{
+    return static_cast<int>(file.value);
+}
+
+// A call interrupted by a signal is made again, unless the signal was the
+// keyboard interrupt: then it returns at once, as interrupted.
+bool call_again(int error)
+{
+    return error == EINTR && interrupt_flag == 0;
+}
+
+SystemError error_of(int error)
+{
+    return error == EINTR ? SystemError::interrupted : from_errno(error);
+}
+
+Opened open_with(const char* name, int flags)
+{
+    if (*name == '\0') {
+        return {FileHandle{}, SystemError::no_such_file};
+    }
+    int fd = -1;
+    do {
+        fd = ::openat(AT_FDCWD, name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && call_again(errno));
+    if (fd < 0) {
+        return {FileHandle{}, error_of(errno)};
+    }
+    return {FileHandle{fd}, SystemError::none};
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One read or write call.
+template <class Call> Transfer transfer(Call call)
+{
+    ssize_t n = 0;
+    do {
+        n = call();
+    } while (n < 0 && call_again(errno));
+    if (n < 0) {
+        return {0, error_of(errno)};
+    }
+    return {static_cast<std::size_t>(n), SystemError::none};
+}
+
+Probed probed(const struct stat& status)
+{
+    const FileKind kind = S_ISREG(status.st_mode)    ? FileKind::regular
+                          : S_ISDIR(status.st_mode)  ? FileKind::directory
+                          : S_ISFIFO(status.st_mode) ? FileKind::fifo
+                                                     : FileKind::other;
+    return {kind,
+            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), true},
+            SystemError::none};
+}
+
+#if !defined(__wasi__)
+extern "C" void on_interrupt(int)
+{
+    interrupt_flag = 1;
+}
+
+// What the keyboard interrupt does from now on. No SA_RESTART: a call
+// waiting for input returns at once.
+void handle_interrupt_with(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGINT, &action, nullptr);
+}
+#endif
+
+} // namespace
+
+void open_closed_standard_streams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free number: this one, since those below are open.
+            const int null = ::openat(AT_FDCWD, "/dev/null", O_RDWR | O_NOCTTY);
+            if (null != fd && null >= 0) {
+                ::close(null); // cannot happen; the stream then stays closed
+            }
+        }
+    }
+}
+
+Found find_file(const char* name)
+{
+    // No file has the empty name (WASI would take it for the folder the
+    // program may reach).
+    if (*name == '\0') {
+        return {false, {}};
+    }
+    struct stat status {};
+    if (::stat(name, &status) == 0) {
+        return {true, probed(status)};
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+        return {false, {}};
+    }
+    return {false, {FileKind::other, {}, from_errno(errno)}};
+}
+
+Tested file_writable(const char* name)
+{
+#if defined(__wasi__)
+    // WASI's access test cannot see permissions: an open for writing, which
+    // changes nothing, answers instead (a FIFO without a reader is writable).
+    const int fd = ::openat(AT_FDCWD, name, O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return {true, SystemError::none};
+    }
+    if (errno == ENXIO) {
+        return {true, SystemError::none};
+    }
+#else
+    if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0) {
+        return {true, SystemError::none};
+    }
+#endif
+    // Refused (mode, immutable flag, read-only file system, a running
+    // program): the file is protected; anything else is a failed test.
+    const int e = errno;
+    if (e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY) {
+        return {false, SystemError::none};
+    }
+    return {false, from_errno(e)};
+}
+
+Opened open_read_only(const char* name)
+{
+    return open_with(name, O_RDONLY);
+}
+
+Opened open_read_write(const char* name, bool create)
+{
+    return open_with(name, create ? O_RDWR | O_CREAT : O_RDWR);
+}
+
+Opened open_write_only(const char* name)
+{
+    return open_with(name, O_WRONLY);
+}
+
+Opened open_standard_input()
+{
+#if defined(__wasi__)
+    return {FileHandle{STDIN_FILENO}, SystemError::none}; // WASI has no dup
+#else
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    return fd < 0 ? Opened{FileHandle{}, from_errno(errno)} : Opened{FileHandle{fd}, SystemError::none};
+#endif
+}
+
+Opened open_temporary()
+{
+#if defined(__wasi__)
+    return {FileHandle{}, SystemError::unknown_system_call}; // nowhere to put one
+#else
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0') {
+        folder = "/tmp";
+    }
+#if defined(O_TMPFILE)
+    const int fd = ::openat(AT_FDCWD, folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        return {FileHandle{fd}, SystemError::none};
+    }
+#endif
+    // A file system without unnamed files: a named one, unlinked at once.
+    char path[4096];
+    const int length = std::snprintf(path, sizeof path, "%s/crd2f01-XXXXXX", folder);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+        return {FileHandle{}, SystemError::name_too_long};
+    }
+    const int named = ::mkstemp(path);
+    if (named < 0) {
+        return {FileHandle{}, from_errno(errno)};
+    }
+    ::unlink(path);
+    ::fcntl(named, F_SETFD, FD_CLOEXEC);
+    return {FileHandle{named}, SystemError::none};
+#endif
+}
+
+Tested can_rewind(FileHandle file)
+{
+    if (::lseek(descriptor(file), 0, SEEK_CUR) >= 0) {
+        return {true, SystemError::none};
+    }
+    return errno == ESPIPE ? Tested{false, SystemError::none} : Tested{false, from_errno(errno)};
+}
+
+Probed probe_kind(FileHandle file)
+{
+    struct stat status {};
+    if (::fstat(descriptor(file), &status) != 0) {
+        return {FileKind::other, {}, from_errno(errno)};
+    }
+    return probed(status);
+}
+
+SystemError lock_exclusive(FileHandle file)
+{
+#if defined(__wasi__)
+    (void)file;
+    return SystemError::none; // no advisory locks: go on without
+#else
+    int result = 0;
+    do {
+        result = ::flock(descriptor(file), LOCK_EX);
+    } while (result != 0 && call_again(errno));
+    if (result == 0) {
+        return SystemError::none;
+    }
+    const int error = errno;
+    if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) {
+        return SystemError::none; // no advisory locks on this file system: go on without
+    }
+    return error_of(error);
+#endif
+}
+
+Transfer read(FileHandle file, std::span<char> into)
+{
+    return transfer([&] { return ::read(descriptor(file), into.data(), into.size()); });
+}
+
+Transfer write(FileHandle file, std::span<const char> bytes)
+{
+    return transfer([&] { return ::write(descriptor(file), bytes.data(), bytes.size()); });
+}
+
+Transfer read_at(FileHandle file, std::uint64_t offset, std::span<char> into)
+{
+    return transfer(
+        [&] { return ::pread(descriptor(file), into.data(), into.size(), static_cast<off_t>(offset)); });
+}
+
+SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes)
+{
+    while (!bytes.empty()) {
+        const Transfer done = transfer([&] {
+            return ::pwrite(descriptor(file), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        });
+        if (done.error != SystemError::none) {
+            return done.error;
+        }
+        offset += done.count;
+        bytes = bytes.subspan(done.count);
+    }
+    return SystemError::none;
+}
+
+SystemError seek_to(FileHandle file, std::uint64_t offset)
+{
+    const auto at = static_cast<off_t>(offset);
+    return ::lseek(descriptor(file), at, SEEK_SET) == at ? SystemError::none : from_errno(errno);
+}
+
+SystemError truncate_to_zero(FileHandle file)
+{
+    int result = 0;
+    do {
+        result = ::ftruncate(descriptor(file), 0);
+    } while (result != 0 && call_again(errno));
+    return result == 0 ? SystemError::none : error_of(errno);
+}
+
+SystemError close(FileHandle file)
+{
+    // A close interrupted by a signal has still released the descriptor on
+    // Linux; retrying could close another file.
+    return ::close(descriptor(file)) == 0 ? SystemError::none : from_errno(errno);
+}
+
+bool stdout_is_terminal()
+{
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+namespace {
+
+SystemError write_all(int fd, std::span<const char> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            // Messages and reports go out whole, also after an interrupt.
+            if (errno == EINTR) {
+                continue;
+            }
+            return from_errno(errno);
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return SystemError::none;
+}
+
+} // namespace
+
+SystemError write_stdout(std::span<const char> bytes)
+{
+    return write_all(STDOUT_FILENO, bytes);
+}
+
+SystemError write_stderr(std::span<const char> bytes)
+{
+    return write_all(STDERR_FILENO, bytes);
+}
+
+EnvironmentValue find_environment(std::string_view name)
+{
+    // The process's own environment outlives the run: nothing is copied.
+    std::string_view match_name;
+    const char* match = nullptr;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        const std::size_t equals = variable.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view variable_name(variable.data(), equals);
+        if (variable_name == name) {
+            return EnvironmentValue{
+                variable_name, std::string_view(variable.data() + equals + 1, variable.size() - equals - 1),
+                nullptr};
+        }
+        if (match == nullptr && equal_ignoring_case(variable_name, name)) {
+            match_name = variable_name;
+            match = *entry + equals + 1;
+        }
+    }
+    return match != nullptr ? EnvironmentValue{match_name, match, nullptr} : EnvironmentValue{};
+}
+
+void* allocate(std::size_t size)
+{
+    return std::malloc(size);
+}
+
+void release(void* memory)
+{
+    std::free(memory);
+}
+
+void install_signal_actions()
+{
+#if !defined(__wasi__)
+    handle_interrupt_with(on_interrupt);
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+void clear_interrupt()
+{
+    interrupt_flag = 0;
+}
+
+bool interrupt_arrived()
+{
+    return interrupt_flag != 0;
+}
+
+void exit_process(int status)
+{
+    std::_Exit(status);
+}
+
+void die_by_interrupt()
+{
+#if !defined(__wasi__)
+    handle_interrupt_with(SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(SIGINT);
+#endif
+    std::_Exit(130);
+}
+
+} // namespace crd2f01::os

@@ -1,0 +1,374 @@
+// The Windows implementation of the operating-system interface.
+#include "crd2f01/platform/os.hpp"
+
+#include <cstdlib>
+#include <windows.h>
+
+namespace crd2f01::os {
+namespace {
+
+// The one piece of state the console control handler touches.
+volatile LONG interrupt_flag = 0;
+// The run's thread, whose waiting call the handler cancels: the handler
+// runs on a thread of its own.
+HANDLE run_thread = nullptr;
+
+// The status Windows gives a program stopped by Ctrl-C.
+constexpr UINT STATUS_CONTROL_C_EXIT_CODE = 0xC000013A;
+
+SystemError from_last_error(DWORD e)
+{
+#define CRD2F01_FROM_LAST_ERROR(name, text, posix, windows)                                                  \
+    CRD2F01_MATCH_SYSTEM_ERROR(DWORD, e, name, windows)
+    CRD2F01_SYSTEM_ERRORS(CRD2F01_FROM_LAST_ERROR)
+#undef CRD2F01_FROM_LAST_ERROR
+    return SystemError::unknown;
+}
+
+// A call that the handler cancelled is interrupted; any other failure is
+// the system's.
+SystemError failure_of(DWORD error)
+{
+    return error == ERROR_OPERATION_ABORTED && interrupt_flag != 0 ? SystemError::interrupted
+                                                                   : from_last_error(error);
+}
+
+HANDLE native(FileHandle file)
+{
+    return reinterpret_cast<HANDLE>(file.value);
+}
+
+bool is_directory(const char* name)
+{
+    const DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+Opened open_with(const char* name, DWORD access, DWORD creation)
+{
+    const HANDLE h = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, creation,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // Windows refuses to open a directory as a file with "access denied".
+        if (error == ERROR_ACCESS_DENIED && is_directory(name)) {
+            return {FileHandle{}, SystemError::is_directory};
+        }
+        return {FileHandle{}, failure_of(error)};
+    }
+    return {FileHandle{reinterpret_cast<std::intptr_t>(h)}, SystemError::none};
+}
+
+BOOL WINAPI on_control(DWORD event)
+{
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        InterlockedExchange(&interrupt_flag, 1);
+        if (run_thread != nullptr) {
+            CancelSynchronousIo(run_thread); // a read, open or lock that waits returns now
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+void open_closed_standard_streams()
+{
+    for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE h = GetStdHandle(which);
+        if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+            const HANDLE null =
+                CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (null != INVALID_HANDLE_VALUE) {
+                SetStdHandle(which, null);
+            }
+        }
+    }
+}
+
+Found find_file(const char* name)
+{
+    // The identity needs an open handle: it is known from the open on.
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        const FileKind kind =
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory : FileKind::regular;
+        return {true, {kind, {}, SystemError::none}};
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return {false, {}};
+    }
+    return {false, {FileKind::other, {}, from_last_error(error)}};
+}
+
+Tested file_writable(const char* name)
+{
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return {false, from_last_error(GetLastError())};
+    }
+    return {(attributes & FILE_ATTRIBUTE_READONLY) == 0, SystemError::none};
+}
+
+Opened open_read_only(const char* name)
+{
+    return open_with(name, GENERIC_READ, OPEN_EXISTING);
+}
+
+Opened open_read_write(const char* name, bool create)
+{
+    // OPEN_ALWAYS creates a missing file and never shortens an existing one.
+    return open_with(name, GENERIC_READ | GENERIC_WRITE, create ? OPEN_ALWAYS : OPEN_EXISTING);
+}
+
+Opened open_write_only(const char* name)
+{
+    return open_with(name, GENERIC_WRITE, OPEN_EXISTING);
+}
+
+Opened open_standard_input()
+{
+    HANDLE own = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(), &own, 0,
+                         FALSE, DUPLICATE_SAME_ACCESS)) {
+        return {FileHandle{}, from_last_error(GetLastError())};
+    }
+    return {FileHandle{reinterpret_cast<std::intptr_t>(own)}, SystemError::none};
+}
+
+Opened open_temporary()
+{
+    char folder[MAX_PATH + 1];
+    char path[MAX_PATH + 1];
+    if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "crd", 0, path) == 0) {
+        return {FileHandle{}, from_last_error(GetLastError())};
+    }
+    const HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        DeleteFileA(path);
+        return {FileHandle{}, from_last_error(error)};
+    }
+    return {FileHandle{reinterpret_cast<std::intptr_t>(h)}, SystemError::none};
+}
+
+Tested can_rewind(FileHandle file)
+{
+    const DWORD type = GetFileType(native(file));
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
+        return {false, from_last_error(GetLastError())};
+    }
+    return {type == FILE_TYPE_DISK, SystemError::none};
+}
+
+Probed probe_kind(FileHandle file)
+{
+    // A directory cannot be opened as a file here: what is open is a disk
+    // file, a pipe or a device.
+    const DWORD type = GetFileType(native(file));
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
+        return {FileKind::other, {}, from_last_error(GetLastError())};
+    }
+    if (type != FILE_TYPE_DISK) {
+        return {FileKind::other, {}, SystemError::none};
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(native(file), &information)) {
+        return {FileKind::regular, {}, from_last_error(GetLastError())};
+    }
+    const FileIdentity identity{information.dwVolumeSerialNumber,
+                                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
+                                true};
+    return {FileKind::regular, identity, SystemError::none};
+}
+
+SystemError lock_exclusive(FileHandle file)
+{
+    OVERLAPPED whole{}; // from offset 0, over every byte the file can have
+    if (LockFileEx(native(file), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        return SystemError::none;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+        return SystemError::none; // no locks on this file system: go on without
+    }
+    return failure_of(error);
+}
+
+Transfer read(FileHandle file, std::span<char> into)
+{
+    DWORD n = 0;
+    if (!ReadFile(native(file), into.data(), static_cast<DWORD>(into.size()), &n, nullptr)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+            return {0, SystemError::none}; // the writer of a pipe has gone: end of file
+        }
+        return {0, failure_of(error)};
+    }
+    return {n, SystemError::none};
+}
+
+Transfer write(FileHandle file, std::span<const char> bytes)
+{
+    DWORD n = 0;
+    if (!WriteFile(native(file), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr)) {
+        return {0, failure_of(GetLastError())};
+    }
+    return {n, SystemError::none};
+}
+
+Transfer read_at(FileHandle file, std::uint64_t offset, std::span<char> into)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    if (!ReadFile(native(file), into.data(), static_cast<DWORD>(into.size()), &n, &at)) {
+        const DWORD error = GetLastError();
+        return {0, error == ERROR_HANDLE_EOF ? SystemError::none : failure_of(error)};
+    }
+    return {n, SystemError::none};
+}
+
+SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes)
+{
+    while (!bytes.empty()) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD n = 0;
+        if (!WriteFile(native(file), bytes.data(), static_cast<DWORD>(bytes.size()), &n, &at)) {
+            return failure_of(GetLastError());
+        }
+        offset += n;
+        bytes = bytes.subspan(n);
+    }
+    return SystemError::none;
+}
+
+SystemError seek_to(FileHandle file, std::uint64_t offset)
+{
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(native(file), at, nullptr, FILE_BEGIN) ? SystemError::none
+                                                                   : from_last_error(GetLastError());
+}
+
+SystemError truncate_to_zero(FileHandle file)
+{
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(native(file), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(native(file))) {
+        return from_last_error(GetLastError());
+    }
+    return SystemError::none;
+}
+
+SystemError close(FileHandle file)
+{
+    return CloseHandle(native(file)) ? SystemError::none : from_last_error(GetLastError());
+}
+
+bool stdout_is_terminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+namespace {
+
+SystemError write_all(DWORD which, std::span<const char> bytes)
+{
+    // Straight to the handle: no text-mode newline translation.
+    const HANDLE out = GetStdHandle(which);
+    while (!bytes.empty()) {
+        DWORD n = 0;
+        if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr)) {
+            return from_last_error(GetLastError());
+        }
+        bytes = bytes.subspan(n);
+    }
+    return SystemError::none;
+}
+
+} // namespace
+
+SystemError write_stdout(std::span<const char> bytes)
+{
+    return write_all(STD_OUTPUT_HANDLE, bytes);
+}
+
+SystemError write_stderr(std::span<const char> bytes)
+{
+    return write_all(STD_ERROR_HANDLE, bytes);
+}
+
+EnvironmentValue find_environment(std::string_view name)
+{
+    // Windows compares variable names without regard to case already.
+    char key[1024];
+    if (name.size() >= sizeof key) {
+        return {};
+    }
+    name.copy(key, name.size());
+    key[name.size()] = '\0';
+    const DWORD needed = GetEnvironmentVariableA(key, nullptr, 0); // with the terminating NUL
+    if (needed == 0) {
+        return {};
+    }
+    auto* value = static_cast<char*>(allocate(needed));
+    if (value == nullptr) {
+        return {};
+    }
+    const DWORD length = GetEnvironmentVariableA(key, value, needed);
+    if (length == 0 || length >= needed) {
+        release(value);
+        return {};
+    }
+    // Windows ignores the case of names: the one asked for is the one set.
+    return EnvironmentValue{name, std::string_view(value, length), value};
+}
+
+void* allocate(std::size_t size)
+{
+    return std::malloc(size);
+}
+
+void release(void* memory)
+{
+    std::free(memory);
+}
+
+void install_signal_actions()
+{
+    // Windows has neither a broken-pipe nor a file-size signal: those
+    // writes fail with their own errors.
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &run_thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    SetConsoleCtrlHandler(on_control, TRUE);
+}
+
+void clear_interrupt()
+{
+    InterlockedExchange(&interrupt_flag, 0);
+}
+
+bool interrupt_arrived()
+{
+    return interrupt_flag != 0;
+}
+
+void exit_process(int status)
+{
+    ExitProcess(static_cast<UINT>(status));
+}
+
+void die_by_interrupt()
+{
+    ExitProcess(STATUS_CONTROL_C_EXIT_CODE);
+}
+
+} // namespace crd2f01::os

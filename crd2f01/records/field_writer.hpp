@@ -1,0 +1,131 @@
+// Building one record from a field list and values. The record buffer
+// starts as RECORD_LENGTH blanks; a skip moves the column position but
+// never lengthens the record, while a literal or a field lengthens it to
+// where it ends. The record handed on is that many characters and CR LF.
+// Nothing is read as carriage control: column 1 is data like the rest.
+#pragma once
+
+#include "crd2f01/numbers/blanks.hpp"
+#include "crd2f01/numbers/number_write.hpp"
+#include "crd2f01/records/failure.hpp"
+#include "crd2f01/records/field_list.hpp"
+#include "crd2f01/records/record_framing.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace crd2f01 {
+
+// A value of a write: a 32-bit integer or a double.
+struct WriteValue {
+    enum class Kind : std::uint8_t { integer, real };
+    Kind kind;
+    std::int32_t integer = 0;
+    double real = 0.0;
+
+    static WriteValue of(std::int32_t value) { return {Kind::integer, value, 0.0}; }
+    static WriteValue of(double value) { return {Kind::real, 0, value}; }
+};
+
+// Every record written ends with CR LF.
+inline constexpr std::string_view RECORD_TERMINATOR = "\r\n";
+// Room for the longest record and its terminator.
+inline constexpr std::size_t RECORD_WITH_TERMINATOR = RECORD_LENGTH + RECORD_TERMINATOR.size();
+
+struct BuiltRecord {
+    FailureCode failure = FailureCode::none; // IO-27: beyond the record length
+    std::size_t length = 0;                  // bytes, CR LF included
+};
+
+// Builds the record into `out` (RECORD_WITH_TERMINATOR bytes).
+BuiltRecord build_record(const FieldLayout& layout, std::span<const WriteValue> values, std::span<char> out);
+
+// How a write builds its record: build_record, or the form compiled for
+// one constant layout.
+using RecordBuilder = BuiltRecord (*)(const FieldLayout& layout, std::span<const WriteValue> values,
+                                      std::span<char> out);
+
+namespace field_writing {
+
+// Where the record stands: the next column, and how far it is written.
+// The buffer counts as all blanks: they are put in only where a skip
+// leaves columns behind a later field. Fields follow one another, so the
+// record written so far always ends at the last field's end.
+struct Position {
+    std::size_t column = 0;
+    std::size_t written = 0;
+};
+
+// Places the columns of one field or literal, with the next value for a
+// data field. Inlined into both forms, so that in the compiled one every
+// property of the field is a constant.
+[[gnu::always_inline]] inline FailureCode build_field(const LaidOutField& field, const WriteValue* value,
+                                                      std::span<char> out, Position& at)
+{
+    const bool literal = field.kind == FieldKind::literal;
+    at.column += static_cast<std::size_t>(field.advance);
+    const std::size_t width = literal ? field.literal.size() : static_cast<std::size_t>(field.width);
+    if (at.column + width > RECORD_LENGTH) {
+        return FailureCode::past_end_of_record;
+    }
+    if (at.column > at.written) {
+        fill_blanks(out.data() + at.written, at.column - at.written);
+    }
+    const std::span<char> place = out.subspan(at.column, width);
+    at.column += width;
+    at.written = std::max(at.written, at.column);
+    if (literal) {
+        std::copy(field.literal.begin(), field.literal.end(), place.begin());
+    } else if (field.kind == FieldKind::integer) {
+        assert(value->kind == WriteValue::Kind::integer);
+        write_integer_field(value->integer, place);
+    } else {
+        assert(field.kind == FieldKind::fixed_point && value->kind == WriteValue::Kind::real);
+        write_fixed_field(value->real, field.decimals, place);
+    }
+    return FailureCode::none;
+}
+
+// The one loop over a layout's fields. The record ends at the first data
+// field with no value left, or at a failure. Inlined into both forms: in the
+// compiled one the fields are a constant array, whose loop the compiler
+// unrolls with every property of each field known.
+[[gnu::always_inline]] inline BuiltRecord
+build_fields(std::span<const LaidOutField> fields, std::span<const WriteValue> values, std::span<char> out)
+{
+    assert(out.size() >= RECORD_WITH_TERMINATOR);
+    Position at;
+    std::size_t next = 0;
+#pragma GCC unroll 32
+    for (const LaidOutField& field : fields) {
+        const bool literal = field.kind == FieldKind::literal;
+        if (!literal && next == values.size()) {
+            break;
+        }
+        const FailureCode code = build_field(field, literal ? nullptr : &values[next++], out, at);
+        if (code != FailureCode::none) {
+            return {code, 0};
+        }
+    }
+    out[at.written] = '\r';
+    out[at.written + 1] = '\n';
+    return {FailureCode::none, at.written + 2};
+}
+
+} // namespace field_writing
+
+// build_record compiled for one constant layout.
+template <const FieldLayout& LAYOUT>
+BuiltRecord build_record_of([[maybe_unused]] const FieldLayout& layout, std::span<const WriteValue> values,
+                            std::span<char> out)
+{
+    assert(&layout == &LAYOUT);
+    constexpr std::span<const LaidOutField> fields = LAYOUT.fields();
+    return field_writing::build_fields(fields, values, out);
+}
+
+} // namespace crd2f01

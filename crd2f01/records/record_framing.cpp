@@ -1,0 +1,94 @@
+#include "crd2f01/records/record_framing.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace crd2f01 {
+namespace {
+
+constexpr char LF = '\n';
+constexpr char CR = '\r';
+constexpr char CTRL_Z = '\x1A';
+
+} // namespace
+
+bool ReadAhead::refill(SystemError& error)
+{
+    block_start_ += end_; // every byte of the block before was taken
+    const BlockSource::Block block = source_->read_block(buffer_);
+    error = block.error;
+    if (block.error != SystemError::none || block.count == 0) {
+        begin_ = end_ = ctrl_z_ = 0;
+        return false;
+    }
+    begin_ = 0;
+    end_ = block.count;
+    // Ctrl-Z is rare: find it once per block rather than once per record.
+    const char* z = find_byte(buffer_.data(), end_, CTRL_Z);
+    ctrl_z_ = z ? static_cast<std::size_t>(z - buffer_.data()) : end_;
+    return true;
+}
+
+ReadAhead::Frame ReadAhead::next_record_across_blocks(std::span<char> spill)
+{
+    // `line` counts every character of the line, also those past the
+    // record length; `spilled` tells that the first part of the line went
+    // to `spill`; `last_cr` whether the byte just taken was a CR.
+    std::size_t line = 0;
+    bool spilled = false;
+    bool last_cr = false;
+    auto record = [&](const char* chars) {
+        return Frame{Outcome::record, std::string_view(chars, std::min(line, RECORD_LENGTH)),
+                     SystemError::none};
+    };
+    for (;;) {
+        if (begin_ == end_) {
+            SystemError error = SystemError::none;
+            if (!refill(error)) {
+                if (error != SystemError::none) {
+                    return {Outcome::error, {}, error};
+                }
+                if (last_cr) {
+                    --line; // a CR at the very end is dropped
+                }
+                if (line == 0) {
+                    return {Outcome::end_of_file, {}, SystemError::none};
+                }
+                return record(spill.data());
+            }
+        }
+        const char* start = buffer_.data() + begin_;
+        const std::size_t before_z = (ctrl_z_ > begin_ ? ctrl_z_ : begin_) - begin_;
+        const char* lf = find_byte(start, before_z, LF);
+        const bool at_z = lf == nullptr && ctrl_z_ < end_;
+        const std::size_t taken = lf ? static_cast<std::size_t>(lf - start) : before_z;
+        const bool ends = lf != nullptr || at_z;
+
+        if (taken > 0) {
+            last_cr = start[taken - 1] == CR;
+        }
+        const char* chars = start; // the whole line lies in the read-ahead: no copy
+        if (!ends || spilled) {
+            if (line < RECORD_LENGTH) {
+                std::memcpy(spill.data() + line, start, std::min(taken, RECORD_LENGTH - line));
+            }
+            spilled = true;
+            chars = spill.data();
+        }
+        line += taken;
+        if (!ends) {
+            begin_ = end_;
+            continue;
+        }
+        begin_ += taken + (lf ? 1 : 0); // a Ctrl-Z stays unread
+        if (lf && last_cr) {
+            --line; // CR LF: the CR belongs to the terminator
+        }
+        if (at_z && line == 0) {
+            return {Outcome::end_of_file, {}, SystemError::none};
+        }
+        return record(chars);
+    }
+}
+
+} // namespace crd2f01

@@ -1,0 +1,217 @@
+// Records in a byte stream. A record is one line without its terminator:
+//  - LF ends a record; CR LF ends it too, the CR being part of the
+//    terminator. A CR followed by any other byte is a character.
+//  - A CR that is the last byte of the stream is dropped.
+//  - Ctrl-Z (0x1A) ends the record and stays unread, so every later attempt
+//    meets it again; an attempt that meets it before any character meets end
+//    of file.
+//  - The end of the stream ends a record that has at least one character; a
+//    last line without terminator is a record like any other.
+//  - Every other byte (NUL, tab, bytes above 0x7F ...) is a character.
+//  - A record keeps at most RECORD_LENGTH characters; the rest of a longer
+//    line is read and dropped.
+#pragma once
+
+#include "crd2f01/numbers/digit_words.hpp"
+#include "crd2f01/platform/system_error.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace crd2f01 {
+
+inline constexpr std::size_t RECORD_LENGTH = 1024;
+
+// The first `byte` among the n bytes at p, or nullptr, found as fast with
+// any C library (some scan a byte or a word at a time): 32 and 16 bytes at
+// a time with SSE2, which every x86-64 processor has, eight at a time in
+// words elsewhere and for the rest.
+inline const char* find_byte(const char* p, std::size_t n, char byte)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const auto equal = [&](std::size_t at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), wanted);
+    };
+    for (; i + 32 <= n; i += 32) {
+        if (_mm_movemask_epi8(_mm_or_si128(equal(i), equal(i + 16))) != 0) {
+            break;
+        }
+    }
+    for (; i + 16 <= n; i += 16) {
+        if (const int m = _mm_movemask_epi8(equal(i)); m != 0) {
+            return p + i + std::countr_zero(static_cast<unsigned>(m));
+        }
+    }
+#endif
+    using namespace digit_words;
+    for (; i + 8 <= n; i += 8) {
+        // High bit set in exactly the bytes equal to `byte`.
+        if (const std::uint64_t m =
+                ~bytes_other_than(load_eight(p + i), static_cast<std::uint8_t>(byte)) & repeated(0x80);
+            m != 0) {
+            return p + i + static_cast<std::size_t>(std::countr_zero(m) / 8);
+        }
+    }
+    for (; i < n; ++i) {
+        if (p[i] == byte) {
+            return p + i;
+        }
+    }
+    return nullptr;
+}
+
+// How many of the n bytes at p are `byte`: 16 at a time with SSE2, eight
+// at a time in words elsewhere (summed by a multiplication, since not
+// every processor counts bits in one instruction).
+inline std::size_t count_byte(const char* p, std::size_t n, char byte)
+{
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const __m128i ones = _mm_set1_epi8(1);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i equal =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), wanted);
+        const __m128i sums = _mm_sad_epu8(_mm_and_si128(equal, ones), _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    }
+#endif
+    using namespace digit_words;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t m =
+            (~bytes_other_than(load_eight(p + i), static_cast<std::uint8_t>(byte)) & repeated(0x80)) >> 7;
+        count += static_cast<std::size_t>((m * repeated(1)) >> 56);
+    }
+    for (; i < n; ++i) {
+        count += p[i] == byte ? 1 : 0;
+    }
+    return count;
+}
+
+// The last `byte` among the n bytes at p, or nullptr.
+inline const char* find_last_byte(const char* p, std::size_t n, char byte)
+{
+    while (n > 0) {
+        if (p[--n] == byte) {
+            return p + n;
+        }
+    }
+    return nullptr;
+}
+
+// Where the read-ahead gets its bytes from: one call per block.
+class BlockSource {
+public:
+    struct Block {
+        std::size_t count = 0; // 0 at end of stream
+        SystemError error = SystemError::none;
+    };
+    virtual Block read_block(std::span<char> into) = 0;
+
+protected:
+    ~BlockSource() = default;
+};
+
+// The read-ahead buffer over a source: refilled a block at a time.
+class ReadAhead {
+public:
+    ReadAhead(BlockSource& source, std::span<char> buffer) : source_(&source), buffer_(buffer) {}
+
+    void set_buffer(std::span<char> buffer)
+    {
+        buffer_ = buffer;
+        reset();
+    }
+
+    // Forgets the buffered bytes, after the source was put back to byte `at`.
+    void reset(std::uint64_t at = 0)
+    {
+        begin_ = end_ = ctrl_z_ = 0;
+        block_start_ = at;
+    }
+    // Where the next byte taken stands in the source.
+    std::uint64_t offset() const { return block_start_ + begin_; }
+
+    // Passes over the whole lines that the read-ahead holds before the
+    // first `byte` (and before any Ctrl-Z), as next_record() would take them
+    // one by one: the number of lines, 0 when there is none; `last_start`
+    // becomes where the last of them starts. For a search that only a
+    // record holding `byte` can end.
+    std::size_t pass_lines_without(char byte, std::uint64_t& last_start)
+    {
+        if (begin_ >= ctrl_z_) {
+            return 0;
+        }
+        const char* const start = buffer_.data() + begin_;
+        const std::size_t held = ctrl_z_ - begin_;
+        const char* const first = find_byte(start, held, byte);
+        const std::size_t before = first != nullptr ? static_cast<std::size_t>(first - start) : held;
+        const char* const last_lf = find_last_byte(start, before, '\n');
+        if (last_lf == nullptr) {
+            return 0;
+        }
+        const auto passed = static_cast<std::size_t>(last_lf - start) + 1;
+        const char* const previous_lf = find_last_byte(start, passed - 1, '\n');
+        last_start = block_start_ + begin_ + (previous_lf != nullptr ? previous_lf - start + 1 : 0);
+        begin_ += passed;
+        return count_byte(start, passed, '\n');
+    }
+
+    enum class Outcome : std::uint8_t { record, end_of_file, error };
+    struct Frame {
+        Outcome outcome = Outcome::record;
+        // The record's characters, at most RECORD_LENGTH: a view into the
+        // read-ahead, or into `spill` when the line spans two blocks. Valid
+        // until the next call.
+        std::string_view record;
+        SystemError error = SystemError::none;
+    };
+
+    // Takes the next record. `spill` (RECORD_LENGTH bytes) collects a line
+    // that the read-ahead holds only in parts.
+    Frame next_record(std::span<char> spill)
+    {
+        // Nearly every record: its whole line, LF included, lies in the
+        // read-ahead before any Ctrl-Z, and the record is a view into it.
+        if (begin_ < ctrl_z_) {
+            const char* const start = buffer_.data() + begin_;
+            const char* const lf = find_byte(start, ctrl_z_ - begin_, '\n');
+            if (lf != nullptr) {
+                std::size_t line = static_cast<std::size_t>(lf - start);
+                begin_ += line + 1;
+                line -=
+                    line > 0 && start[line - 1] == '\r' ? 1 : 0; // CR LF: the CR belongs to the terminator
+                return {Outcome::record, std::string_view(start, std::min(line, RECORD_LENGTH)),
+                        SystemError::none};
+            }
+        }
+        return next_record_across_blocks(spill);
+    }
+
+private:
+    // Every other case: a line that spans blocks, a Ctrl-Z, the end of the
+    // stream, a failing read.
+    Frame next_record_across_blocks(std::span<char> spill);
+    bool refill(SystemError& error);
+
+    BlockSource* source_;
+    std::span<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::size_t ctrl_z_ = 0;        // the first Ctrl-Z of the buffered block, or end_
+    std::uint64_t block_start_ = 0; // where the buffered block starts in the source
+};
+
+} // namespace crd2f01

@@ -1,0 +1,80 @@
+#include "crd2f01/records/spool.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace crd2f01 {
+
+Spool::~Spool()
+{
+    if (file_.is_open()) {
+        os::close(file_);
+    }
+}
+
+SystemError Spool::to_file()
+{
+    const os::Opened opened = os::open_temporary();
+    if (opened.error == SystemError::unknown_system_call) {
+        return SystemError::none; // no temporary files here: memory it is
+    }
+    if (opened.error != SystemError::none) {
+        return opened.error;
+    }
+    file_ = opened.handle;
+    const SystemError error = os::write_all_at(file_, 0, {memory_.data(), static_cast<std::size_t>(size_)});
+    memory_ = Buffer();
+    return error;
+}
+
+SystemError Spool::keep(std::span<const char> bytes)
+{
+    const std::uint64_t needed = size_ + bytes.size();
+    if (!file_.is_open() && needed > memory_.size()) {
+        if (needed > MEMORY_LIMIT && memory_.ok()) {
+            if (const SystemError error = to_file(); error != SystemError::none) {
+                return error;
+            }
+        }
+        if (!file_.is_open()) {
+            if (needed > SIZE_MAX / 2) {
+                return SystemError::not_enough_memory; // more than this address space holds
+            }
+            // Twice the room, so that keeping n bytes copies fewer than 2n.
+            Buffer larger(std::max(2 * memory_.size(), static_cast<std::size_t>(needed)));
+            if (!larger.ok()) {
+                return SystemError::not_enough_memory;
+            }
+            if (size_ > 0) {
+                std::memcpy(larger.data(), memory_.data(), static_cast<std::size_t>(size_));
+            }
+            memory_ = std::move(larger);
+        }
+    }
+    if (file_.is_open()) {
+        if (const SystemError error = os::write_all_at(file_, size_, bytes); error != SystemError::none) {
+            return error;
+        }
+    } else {
+        std::memcpy(memory_.data() + static_cast<std::size_t>(size_), bytes.data(), bytes.size());
+    }
+    size_ += bytes.size();
+    position_ = size_;
+    return SystemError::none;
+}
+
+BlockSource::Block Spool::read_kept(std::span<char> into)
+{
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size_ - position_));
+    if (file_.is_open()) {
+        const os::Transfer transfer = os::read_at(file_, position_, into.first(count));
+        position_ += transfer.count;
+        return {transfer.count, transfer.error};
+    }
+    std::memcpy(into.data(), memory_.data() + static_cast<std::size_t>(position_), count);
+    position_ += count;
+    return {count, SystemError::none};
+}
+
+} // namespace crd2f01

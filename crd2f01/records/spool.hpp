@@ -1,0 +1,47 @@
+// The bytes of a source that cannot be rewound (standard input, a pipe, a
+// FIFO, a terminal), kept as they are first read so that every later pass
+// reads the very same bytes: in memory while they are few, then in an
+// unlinked temporary file.
+#pragma once
+
+#include "crd2f01/platform/buffer.hpp"
+#include "crd2f01/platform/os.hpp"
+#include "crd2f01/records/record_framing.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace crd2f01 {
+
+class Spool {
+public:
+    // More than this goes to a temporary file, where the system has one.
+    static constexpr std::size_t MEMORY_LIMIT = std::size_t{4} << 20;
+
+    Spool() = default;
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    ~Spool();
+
+    // Whether a pass reads kept bytes, rather than new ones from the source.
+    bool reading_kept() const { return position_ < size_; }
+    // Keeps bytes just read from the source, at the end; the position
+    // follows them.
+    SystemError keep(std::span<const char> bytes);
+    // Reads kept bytes from the position on.
+    BlockSource::Block read_kept(std::span<char> into);
+    void rewind() { position_ = 0; }
+    // At a byte already kept.
+    void position(std::uint64_t at) { position_ = at < size_ ? at : size_; }
+
+private:
+    SystemError to_file();
+
+    Buffer memory_;
+    os::FileHandle file_;
+    std::uint64_t size_ = 0;
+    std::uint64_t position_ = 0;
+};
+
+} // namespace crd2f01
