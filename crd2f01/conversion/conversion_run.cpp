@@ -182,12 +182,17 @@ Failure locate_coordinate_block(RecordChannel& channel, RecordFile& source, std:
             failure = print_read_error(channel);
             break;
         }
-        channel.diagnostic()
-            .start(source.name())
-            .put("no marker record among the ")
-            .counted(count, "record")
-            .put(" searched (");
-        marker_rule(channel.diagnostic()).put(")");
+        if (count == 0) {
+            // Often a file that a failed step before this run left behind.
+            channel.diagnostic().start(source.name()).put("empty (no record, so no marker record)");
+        } else {
+            channel.diagnostic()
+                .start(source.name())
+                .put("no marker record among the ")
+                .counted(count, "record")
+                .put(" searched (");
+            marker_rule(channel.diagnostic()).put(")");
+        }
         failure = print_and_diagnose(channel, DATA_NOT_FOUND_MESSAGE);
         break;
     }

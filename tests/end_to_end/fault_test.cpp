@@ -99,6 +99,26 @@ const FaultCase CASES[] = {
      },
      "*ERR* IO-09 system file error - end of file\r\n",
      "crd2f01: F05:3: end of file where header record 3 was expected\n", Left::unchanged},
+    {"an empty source", Needs::anything,
+     [](const ScratchDirectory& dir, RunOptions&) {
+         source(dir, "");
+         older(dir);
+     },
+     "*** Data Not Found ***\r\n*** Data Not Found ***\r\n",
+     "crd2f01: F05: empty (no record, so no marker record)\n"
+     "crd2f01: F05:1: end of file where coordinate record 1 of the block was expected (a record whose NEQ, "
+     "columns 61-65, is 0 ends the block)\n",
+     Left::unchanged},
+    {"a source of one empty line, which is no empty file", Needs::anything,
+     [](const ScratchDirectory& dir, RunOptions&) {
+         source(dir, "\n");
+         older(dir);
+     },
+     "*** Data Not Found ***\r\n*ERR* IO-09 system file error - end of file\r\n",
+     "crd2f01: F05: no marker record among the 1 record searched (a marker record has D in columns 17, 37 "
+     "and 57 and 1 in column 65)\n"
+     "crd2f01: F05:2: end of file where header record 2 was expected\n",
+     Left::unchanged},
     {"end of file in the atomic-number records", Needs::anything,
      [](const ScratchDirectory& dir, RunOptions&) {
          source(dir, join_lines({"h1", "h2", "h3", ""}));
