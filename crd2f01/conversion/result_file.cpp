@@ -8,8 +8,6 @@ namespace {
 
 using namespace fields;
 
-constexpr std::string_view NEQ_HEADER = "|NEQ||  CHG   ||U/D||   RD   ||   VD   |    1";
-
 Failure write_literal(RecordChannel& channel, RecordFile& result, std::string_view text)
 {
     const FieldLayout layout{std::array{literal(text)}};

@@ -28,10 +28,11 @@ namespace crd2f01 {
 // A coordinate in angstrom: 10 columns with 5 decimals.
 inline constexpr int COORDINATE_WIDTH = 10;
 inline constexpr int COORDINATE_DECIMALS = 5;
-// The table's first columns, where its atom rows start, and the line that
-// follows the last row.
+// The table's first columns, where its atom rows start; the line that
+// follows the last row, and the one after it.
 inline constexpr std::string_view TABLE_HEADER = "| Z ||NEQ||   X    ||   Y    ||   Z    |";
 inline constexpr std::string_view SEPARATOR = "---------------------------------------------";
+inline constexpr std::string_view NEQ_HEADER = "|NEQ||  CHG   ||U/D||   RD   ||   VD   |    1";
 // The lines that end the file: the last of them ends a complete result.
 inline constexpr std::array<std::string_view, 4> OPTION_LINES = {
     "    0     Unit     (0:angstrom  1:atomic)",

@@ -4,8 +4,14 @@
 #include "crd2f01/conversion/result_file.hpp"
 #include "crd2f01/numbers/number_read.hpp"
 #include "crd2f01/numbers/number_write.hpp"
+#include "crd2f01/records/field_reader.hpp"
+#include "crd2f01/records/record_framing.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace crd2f01::interchange {
 namespace {
@@ -30,9 +36,145 @@ public:
     std::string diagnostic_text;
 };
 
-std::string_view without_cr(std::string_view line)
+class BytesSource final : public BlockSource {
+public:
+    explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
+    Block read_block(std::span<char> into) override
+    {
+        const std::size_t count = std::min(into.size(), bytes_.size() - at_);
+        std::memcpy(into.data(), bytes_.data() + at_, count);
+        at_ += count;
+        return {count, SystemError::none};
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+// The records of bytes in memory, framed as crd2f01 frames a file.
+class Records {
+public:
+    explicit Records(std::string_view bytes)
+        : source_(bytes), buffer_(std::make_unique<Buffers>()), read_ahead_(source_, buffer_->block)
+    {
+    }
+    // The next record, or nullopt at the end of the bytes.
+    std::optional<std::string_view> next()
+    {
+        const ReadAhead::Frame frame = read_ahead_.next_record(buffer_->spill);
+        if (frame.outcome != ReadAhead::Outcome::record) {
+            return std::nullopt; // bytes in memory give no read error
+        }
+        ++taken_;
+        return frame.record;
+    }
+    // How many records were taken: the number of the last one.
+    std::size_t taken() const { return taken_; }
+
+private:
+    struct Buffers {
+        std::array<char, 64 * 1024> block;
+        std::array<char, RECORD_LENGTH> spill;
+    };
+    BytesSource source_;
+    std::unique_ptr<Buffers> buffer_;
+    ReadAhead read_ahead_;
+    std::size_t taken_ = 0;
+};
+
+bool blank(std::string_view text)
 {
-    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string_view without_trailing_blanks(std::string_view text)
+{
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A line of the table as crd2f01 writes it, blanks after it allowed.
+bool is_line(std::string_view record, std::string_view line)
+{
+    return without_trailing_blanks(record) == line;
+}
+
+std::string columns(std::size_t first, std::size_t width)
+{
+    return width == 1 ? "column " + std::to_string(first + 1)
+                      : "columns " + std::to_string(first + 1) + "-" + std::to_string(first + width);
+}
+
+// What an atom row's fields are, in the order of its layout.
+constexpr std::array<const char*, 5> ROW_FIELD_NAMES = {"the atomic number", "NEQ", "x", "y", "z"};
+static_assert(ATOM_ROW_READ_FIELDS.fields().size() == ROW_FIELD_NAMES.size());
+
+// Reads an atom row whole: every field present, numeric and in its columns,
+// the columns between them blank. Returns why the record is no atom row,
+// or nothing.
+std::string read_row(std::string_view record, StructureAtom& atom)
+{
+    if (blank(record)) {
+        return "a blank line among the atom rows";
+    }
+    std::size_t column = 0;
+    std::size_t i = 0;
+    std::array<std::size_t, ROW_FIELD_NAMES.size()> starts{};
+    for (const LaidOutField& field : ATOM_ROW_READ_FIELDS.fields()) {
+        const auto start = column + static_cast<std::size_t>(field.advance);
+        const auto width = static_cast<std::size_t>(field.width);
+        if (record.size() < start + width) {
+            return "a row of " + std::to_string(record.size()) + " columns, shorter than an atom row (" +
+                   columns(start, width) + ", " + ROW_FIELD_NAMES[i] + ", is cut or missing)";
+        }
+        if (!blank(record.substr(column, start - column))) {
+            return columns(column, start - column) + ": text where an atom row is blank";
+        }
+        const std::string_view text = record.substr(start, width);
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::string_view value = first == std::string_view::npos
+                                           ? std::string_view()
+                                           : without_trailing_blanks(text.substr(first));
+        const std::string where = columns(start, width) + " (" + ROW_FIELD_NAMES[i] + ")";
+        if (value.empty()) {
+            return where + ": blank";
+        }
+        if (value.find_first_not_of('*') == std::string_view::npos) {
+            return where + ": asterisks, a value that did not fit the table";
+        }
+        if (value.find(' ') != std::string_view::npos) {
+            return where + ": \"" + std::string(value) + "\" is not a number";
+        }
+        if (text.back() == ' ') {
+            // Blanks after a number may read as zeros: the row is shifted.
+            return where + ": \"" + std::string(value) + "\" does not end in the field's last column";
+        }
+        if (field.kind == FieldKind::exponent && value.find('.') == std::string_view::npos) {
+            return where + ": \"" + std::string(value) + "\" has no decimal point";
+        }
+        starts[i] = start;
+        column = start + width;
+        ++i;
+    }
+    if (!blank(record.substr(column))) {
+        return "text after column " + std::to_string(column) + ", where an atom row ends";
+    }
+    std::int32_t z = 0;
+    std::int32_t neq = 0;
+    const std::array targets = {ReadTarget::integer(z), ReadTarget::integer(neq), ReadTarget::real(atom.x),
+                                ReadTarget::real(atom.y), ReadTarget::real(atom.z)};
+    if (read_fields(record, ATOM_ROW_READ_FIELDS, targets) != FailureCode::none) {
+        const FieldPlace place = failing_field(record, ATOM_ROW_READ_FIELDS, targets);
+        const auto k =
+            static_cast<std::size_t>(std::find(starts.begin(), starts.end(), place.column) - starts.begin());
+        const std::string_view text = record.substr(place.column, place.width);
+        return columns(place.column, place.width) + " (" + ROW_FIELD_NAMES[std::min(k, starts.size() - 1)] +
+               "): \"" + std::string(without_trailing_blanks(text.substr(text.find_first_not_of(' ')))) +
+               "\" is not a number";
+    }
+    atom.atomic_number = z;
+    atom.neq = neq;
+    return {};
 }
 
 } // namespace
@@ -70,48 +212,76 @@ Structure read_f05(std::string_view name, std::string_view bytes)
         }
         structure.atoms.push_back(out);
     }
+    Records records(bytes); // the record is a view into its buffers
+    const std::string_view title = records.next().value_or("");
+    const std::size_t first = title.find_first_not_of(" \t\r");
+    if (first != std::string_view::npos) {
+        structure.title = title.substr(first, title.find_last_not_of(" \t\r") + 1 - first);
+    }
     return structure;
 }
 
 Structure read_f01(std::string_view name, std::string_view bytes)
 {
     Structure structure;
+    Records records(bytes);
     const auto fail = [&](std::size_t line, const std::string& why) {
         structure.atoms.clear();
         structure.error = std::string(name) + ":" + std::to_string(line) + ": " + why;
         return structure;
     };
-    std::size_t line_number = 0;
-    bool header_seen = false;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
-        const std::string_view line = without_cr(bytes.substr(at, end - at));
-        at = end + 1;
-        ++line_number;
-        if (!header_seen) {
-            if (line != TABLE_HEADER) {
-                return fail(line_number, "not an F01.F05 table: its first line is not the table header");
-            }
-            header_seen = true;
-            continue;
-        }
-        if (line == SEPARATOR) {
-            return structure;
-        }
+    std::optional<std::string_view> record = records.next();
+    if (!record) {
+        structure.error = std::string(name) + ": empty: no F01.F05 table";
+        return structure;
+    }
+    if (!is_line(*record, TABLE_HEADER)) {
+        return fail(1, "not an F01.F05 table: its first line is not the table header");
+    }
+    while ((record = records.next()) && !is_line(*record, SEPARATOR)) {
         StructureAtom atom;
-        std::int32_t z = 0;
-        std::int32_t neq = 0;
-        const std::array targets = {ReadTarget::integer(z), ReadTarget::integer(neq),
-                                    ReadTarget::real(atom.x), ReadTarget::real(atom.y),
-                                    ReadTarget::real(atom.z)};
-        if (read_fields(line, ATOM_ROW_READ_FIELDS, targets) != FailureCode::none) {
-            return fail(line_number, "not an atom row (a field that does not fit is asterisks)");
+        if (const std::string why = read_row(*record, atom); !why.empty()) {
+            return fail(records.taken(), why);
         }
-        atom.atomic_number = z;
-        atom.neq = neq;
         structure.atoms.push_back(atom);
     }
-    return fail(line_number, header_seen ? "the table ends without its separator" : "empty");
+    if (!record) {
+        return fail(records.taken() + 1,
+                    "end of file where an atom row or the table's separator was expected");
+    }
+    if (structure.atoms.empty()) {
+        return fail(records.taken(), "the table holds no atom rows");
+    }
+    const auto outside = [&](std::string_view what) {
+        StructureAtom atom;
+        return fail(records.taken(),
+                    read_row(*record, atom).empty() ? "an atom row outside the table" : std::string(what));
+    };
+    const std::array<std::string_view, 2 + OPTION_LINES.size()> closing = {
+        NEQ_HEADER, SEPARATOR, OPTION_LINES[0], OPTION_LINES[1], OPTION_LINES[2], OPTION_LINES[3]};
+    for (const std::string_view line : closing) {
+        record = records.next();
+        if (!record) {
+            return fail(records.taken() + 1,
+                        "end of file where the table's line \"" + std::string(line) + "\" was expected");
+        }
+        if (!is_line(*record, line)) {
+            return outside("not the table's line \"" + std::string(line) + "\"");
+        }
+    }
+    while ((record = records.next())) {
+        if (!blank(*record)) {
+            return outside("text after the table's last line");
+        }
+    }
+    return structure;
+}
+
+bool starts_as_table(std::string_view bytes)
+{
+    Records records(bytes); // the record is a view into its buffers
+    const std::optional<std::string_view> first = records.next();
+    return first && is_line(*first, TABLE_HEADER);
 }
 
 } // namespace crd2f01::interchange
