@@ -3,16 +3,16 @@
 # formats; every shipped example goes structure -> F05 -> crd2f01 ->
 # F01.F05 -> structure and comes back with the same atoms and coordinates;
 # NEQ survives f05 -> f05; what F05 cannot hold is dropped with one
-# warning; a file that is not F05 is refused with an error, not a crash.
-#   openbabel_test.sh PLUGIN_DIR CRD2F01 SOURCE_DIR
+# warning; a file is read by what it holds, whatever its name; a file that
+# is neither F05 nor table is refused with an error, not a crash.
+#   openbabel_test.sh PLUGIN OPENBABEL_PLUGINS CRD2F01 SOURCE_DIR
 set -euo pipefail
-plugins="$1"
-crd2f01="$2"
-source="$3"
-system=$(dirname "$(find /usr/lib -name 'xyzformat.so' -path '*openbabel*' | head -n 1)")
-export BABEL_LIBDIR="$plugins:$system"
+crd2f01="$3"
+source="$4"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/openbabel_plugin_folder.sh"
+use_build_plugin "$1" "$2" "$work/plugins"
 cd "$work"
 
 formats=$(obabel -L formats)
@@ -57,4 +57,38 @@ set -e
 [ "$status" -lt 128 ] || { echo "obabel died on a file that is not F05"; exit 1; }
 grep -q 'not an F05' junk.err || { echo "no error for a file that is not F05"; cat junk.err; exit 1; }
 [ ! -s junk.xyz ] || { echo "a structure was written from a file that is not F05"; exit 1; }
+
+# Told by what it holds: the table under its usual name, which Open Babel
+# takes for f05 by its ending, and an F05 under a table's name.
+cp "$source/examples/water/expected.F01.F05" F01.F05
+obabel F01.F05 -O y.xyz 2>by_name.err
+grep -qx '1 molecule converted' by_name.err && [ "$(wc -l <by_name.err)" -eq 1 ] ||
+    { echo "F01.F05 named as it is not read as the table, quietly"; cat by_name.err; exit 1; }
+obabel F01.F05 -if01 -oxyz -O as_table.xyz 2>/dev/null
+cmp y.xyz as_table.xyz || { echo "F01.F05 read otherwise by its name than as a table"; exit 1; }
+cp "$source/examples/water/F05" water.f01
+obabel water.f01 -oxyz -O from_f05.xyz 2>/dev/null
+obabel "$source/examples/water/F05" -if05 -oxyz -O as_f05.xyz 2>/dev/null
+cmp from_f05.xyz as_f05.xyz || { echo "an F05 named *.f01 not read as an F05"; exit 1; }
+
+# A title that crd2f01 would take for the marker record is left out, with
+# the one warning, and the molecule is written.
+{
+    echo 1
+    echo "title 0.1234567D+00    0.1234567890D+00    0.1234567890D+00    1"
+    echo "O 0.5 -0.25 1.0"
+} > marker_title.xyz
+obabel marker_title.xyz -of05 -O marker_title.f05 2>marker_title.err
+[ "$(grep -c 'left out: the title, which crd2f01 would take for the marker record' marker_title.err)" -eq 1 ] ||
+    { echo "no one warning for a title like a marker record"; cat marker_title.err; exit 1; }
+"$crd2f01" marker_title.f05 marker_title.f01
+grep -qx '    8    1   0.50000  -0.25000   1.00000' <(tr -d '\r' <marker_title.f01) ||
+    { echo "the molecule with a title like a marker record was not written"; exit 1; }
+
+# A damaged table: Open Babel's ordinary error naming the line, nothing written.
+sed '3s/.\{14\}$//' "$source/examples/water/expected.F01.F05" > cut.f01
+obabel cut.f01 -if01 -oxyz -O cut.xyz 2>cut.err || true
+grep -q 'cut.f01:3: a row of 27 columns, shorter than an atom row' cut.err &&
+    grep -qx '0 molecules converted' cut.err || { echo "a cut row not refused"; cat cut.err; exit 1; }
+[ ! -s cut.xyz ] || { echo "a structure was written from a cut table"; exit 1; }
 echo "the plugin reads, writes and refuses as it should"

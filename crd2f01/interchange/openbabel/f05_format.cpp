@@ -2,7 +2,10 @@
 // F01.F05 table, read). Reading converts an F05 exactly as crd2f01 does, so
 // the coordinates are those crd2f01 writes; writing uses the exact F05
 // writer, so crd2f01 gives the structure's coordinates back at five
-// decimals. What an F05 cannot hold is dropped with one warning.
+// decimals. What an F05 cannot hold is dropped with one warning. Either
+// format reads a file by what it holds, since the usual names (F05 and
+// F01.F05) both end in .F05.
+#include "crd2f01/conversion/conversion_run.hpp"
 #include "crd2f01/interchange/elements.hpp"
 #include "crd2f01/interchange/f05_writer.hpp"
 #include "crd2f01/interchange/structure_read.hpp"
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace OpenBabel {
 namespace {
@@ -27,23 +31,18 @@ using namespace crd2f01::interchange;
 
 constexpr const char* NEQ_ATTRIBUTE = "NEQ";
 
+// The input's bytes as they stand in the file: both formats ask for binary
+// reading, so that Open Babel changes no line end before crd2f01's framing
+// sees it.
 std::string whole_stream(OBConversion* conversion)
 {
     std::istream& in = *conversion->GetInStream();
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string trimmed(std::string text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
 // Fills the molecule; false, with Open Babel's ordinary error, for a file
 // that is not what the format says.
-bool fill(OBMol& molecule, const Structure& structure, const std::string& title, OBConversion* conversion,
-          const char* format)
+bool fill(OBMol& molecule, const Structure& structure, OBConversion* conversion, const char* format)
 {
     if (!structure.ok()) {
         obErrorLog.ThrowError(format, structure.error, obError);
@@ -67,8 +66,8 @@ bool fill(OBMol& molecule, const Structure& structure, const std::string& title,
         neq->SetOrigin(fileformatInput);
         added->SetData(neq);
     }
-    if (!title.empty()) {
-        molecule.SetTitle(title.c_str());
+    if (!structure.title.empty()) {
+        molecule.SetTitle(structure.title.c_str());
     }
     // Bonds as for other coordinate-only formats, unless asked not to.
     if (!conversion->IsOption("b", OBConversion::INOPTIONS)) {
@@ -82,10 +81,10 @@ bool fill(OBMol& molecule, const Structure& structure, const std::string& title,
     return true;
 }
 
-// Reads the whole input, which holds one molecule, with `read`.
-template <class Read>
-bool read_molecule(OBBase* base, OBConversion* conversion, const char* format, const char* default_name,
-                   Read read, bool with_title)
+// Reads the whole input, which holds one molecule: a table when its first
+// record is the table's header, else an F05, whichever format Open Babel
+// chose by the file's name; `format` is that choice.
+bool read_molecule(OBBase* base, OBConversion* conversion, const char* format)
 {
     OBMol* molecule = base->CastAndClear<OBMol>();
     if (molecule == nullptr) {
@@ -95,9 +94,16 @@ bool read_molecule(OBBase* base, OBConversion* conversion, const char* format, c
     if (bytes.empty()) {
         return false; // nothing (more) to read
     }
-    const std::string name = conversion->GetInFilename().empty() ? default_name : conversion->GetInFilename();
-    const std::string title = with_title ? trimmed(bytes.substr(0, bytes.find('\n'))) : std::string();
-    return fill(*molecule, read(name, bytes), title, conversion, format);
+    const bool table = starts_as_table(bytes);
+    const std::string name = !conversion->GetInFilename().empty() ? conversion->GetInFilename()
+                             : table                              ? "F01.F05"
+                                                                  : "F05";
+    Structure structure = table ? read_f01(name, bytes) : read_f05(name, bytes);
+    if (!table && std::string_view(format) == "f01" && !structure.ok()) {
+        structure.error =
+            "not an F01.F05 table (its first line is not the table header), and " + structure.error;
+    }
+    return fill(*molecule, structure, conversion, format);
 }
 
 class F05Format : public OBMoleculeFormat {
@@ -116,10 +122,11 @@ public:
                "  c  CR LF line ends\n\n";
     }
 
+    unsigned int Flags() override { return READBINARY | WRITEBINARY; }
+
     bool ReadMolecule(OBBase* base, OBConversion* conversion) override
     {
-        // The first header record is the title.
-        return read_molecule(base, conversion, "f05", "F05", read_f05, true);
+        return read_molecule(base, conversion, "f05");
     }
 
     bool WriteMolecule(OBBase* base, OBConversion* conversion) override
@@ -141,6 +148,11 @@ public:
             title.find_first_of("\r\n\x1a") != std::string::npos) {
             title = title.substr(0, std::min(title.find_first_of("\r\n\x1a"), crd2f01::RECORD_LENGTH - 1));
             drop("the title's part past one record");
+        }
+        // A title that reads as the marker record would start the block there.
+        if (crd2f01::is_marker_record(" " + title)) {
+            title.clear();
+            drop("the title, which crd2f01 would take for the marker record");
         }
         out.header[0] = " " + title;
         bool every_neq = true;
@@ -198,21 +210,11 @@ public:
                "  b  no bonds\n"
                "  s  no bond orders\n\n";
     }
-    unsigned int Flags() override { return NOTWRITABLE; }
+    unsigned int Flags() override { return NOTWRITABLE | READBINARY; }
 
     bool ReadMolecule(OBBase* base, OBConversion* conversion) override
     {
-        OBMol* molecule = base->CastAndClear<OBMol>();
-        if (molecule == nullptr) {
-            return false;
-        }
-        const std::string bytes = whole_stream(conversion);
-        if (bytes.empty()) {
-            return false;
-        }
-        const std::string name =
-            conversion->GetInFilename().empty() ? "F01.F05" : conversion->GetInFilename();
-        return fill(*molecule, read_f01(name, bytes), {}, conversion, "f01");
+        return read_molecule(base, conversion, "f01");
     }
 };
 
