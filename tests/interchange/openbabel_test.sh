@@ -91,4 +91,19 @@ obabel cut.f01 -if01 -oxyz -O cut.xyz 2>cut.err || true
 grep -q 'cut.f01:3: a row of 27 columns, shorter than an atom row' cut.err &&
     grep -qx '0 molecules converted' cut.err || { echo "a cut row not refused"; cat cut.err; exit 1; }
 [ ! -s cut.xyz ] || { echo "a structure was written from a cut table"; exit 1; }
+# README's chain with a molecule the plugin refuses: Open Babel leaves its
+# own output empty with status 0; crd2f01 says the F05 is empty and keeps
+# the older table.
+{
+    echo 1000
+    echo "too many atoms"
+    for i in $(seq 1000); do echo "He $((i * 4)) 0 0"; done
+} > big.xyz
+cp "$source/examples/water/expected.F01.F05" big.f01
+obabel big.xyz -O big.f05 -of05 2>/dev/null
+status=0
+"$crd2f01" big.f05 big.f01 >/dev/null 2>big.err || status=$?
+[ "$status" -eq 1 ] && grep -qx 'crd2f01: big.f05: empty (no record, so no marker record)' big.err ||
+    { echo "crd2f01 does not say that the F05 left by a refusal is empty"; cat big.err; exit 1; }
+cmp big.f01 "$source/examples/water/expected.F01.F05" || { echo "the older table was not kept"; exit 1; }
 echo "the plugin reads, writes and refuses as it should"
