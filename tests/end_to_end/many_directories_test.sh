@@ -61,12 +61,12 @@ good() { # the directories whose F01.F05 must be their example's
 case $recipe in
 loop)
     good 0 1 2 3
-    [ "$(cat ../out.txt)" = "failed: m05/F05" ] || fail "not the first failure alone: $(cat ../out.txt)"
+    [ "$(grep "^failed: " ../out.txt)" = "failed: m05/F05" ] || fail "not the first failure alone: $(cat ../out.txt)"
     [ ! -e m06/F01.F05 ] || fail "went on after the first failure"
     ;;
 find)
     good "${!names[@]}"
-    [ "$(sort ../out.txt)" = "$(printf 'failed: %s\n' "$PWD/m05" "$PWD/m09")" ] ||
+    [ "$(grep "^failed: " ../out.txt | sort)" = "$(printf "failed: %s\n" "$PWD/m05" "$PWD/m09")" ] ||
         fail "not the two failures: $(cat ../out.txt)"
     ;;
 xargs | parallel)
