@@ -1,6 +1,8 @@
 // Writes the page's layout module: the result file's lines, the columns of
-// an atom row and the element symbols, from the constants the programs use,
-// so that the page reads a table by the very layout it was written in.
+// an atom row, the marker record's columns and the element symbols, from
+// the constants the programs use, so that the page reads a table by the
+// very layout it was written in and tells an F05 as the program does.
+#include "crd2f01/conversion/conversion_run.hpp"
 #include "crd2f01/conversion/result_file.hpp"
 #include "crd2f01/interchange/elements.hpp"
 
@@ -55,6 +57,12 @@ int main()
         column += static_cast<std::size_t>(field.advance);
         std::printf("    { first: %zu, width: %d },\n", column, field.width);
         column += static_cast<std::size_t>(field.width);
+    }
+    std::fputs("];\n", stdout);
+    // The marker record's letters, each with its column (counted from 1).
+    std::fputs("export const MARKER = [\n", stdout);
+    for (std::size_t i = 0; i < MARKER.size(); ++i) {
+        std::printf("    { column: %zu, letter: \"%c\" },\n", MARKER_COLUMNS[i], MARKER[i]);
     }
     std::fputs("];\n", stdout);
     // SYMBOLS[z] for z from 1 to the heaviest element; "X" for any other.
