@@ -21,8 +21,8 @@ const { build } = createRequire(join(modules, "package.json"))("esbuild");
 // expression, where "<\/" means the same.
 const inline = (code) => code.replace(/<\/(script)/gi, "<\\/$1");
 
-const page = await build({
-    entryPoints: [join(here, "page.js")],
+const bundled = async (entry) => (await build({
+    entryPoints: [join(here, entry)],
     bundle: true,
     format: "iife",
     minify: true,
@@ -30,7 +30,10 @@ const page = await build({
     target: "es2020",
     nodePaths: [modules],
     alias: { layout: layoutPath },
-});
+})).outputFiles[0].text;
+const page = await bundled("page.js");
+// The Worker's script, started from a blob of this text.
+const worker = await bundled("worker.js");
 const viewer = await readFile(join(modules, "3dmol/build/3Dmol-min.js"), "utf8");
 const base64 = async (path) => (await readFile(path)).toString("base64");
 const template = await readFile(join(here, "page.html"), "utf8");
@@ -39,7 +42,8 @@ const writer = await base64(writerPath);
 const html = template
     .replace("@PROGRAM@", () => program)
     .replace("@WRITER@", () => writer)
+    .replace("@WORKER@", () => inline(worker))
     .replace("@VIEWER@", () => inline(viewer))
-    .replace("@PAGE@", () => inline(page.outputFiles[0].text));
+    .replace("@PAGE@", () => inline(page));
 await writeFile(outputPath, html);
 console.log(`wrote ${outputPath} (${Math.round(html.length / 1024)} KB)`);

@@ -1,16 +1,16 @@
 // The page's own script: each chosen or dropped file is an entry of the
-// list, converted by the WebAssembly build of crd2f01 in a directory in
-// memory (an XYZ made an F05 first by xyz2f05), with its own status,
-// messages, table, downloads and comparison; the one viewer draws the
-// entry chosen, the newest by default. Nothing leaves the machine: the
-// programs and every library are inside the page.
-import { compare, runs } from "./compare.js";
+// list, converted in a Worker of its own by the WebAssembly build of
+// crd2f01 in a directory in memory (an XYZ made an F05 first by xyz2f05),
+// with its own status, messages, table, downloads and comparison; the one
+// viewer draws the entry chosen, the newest by default. Nothing leaves the
+// machine: the programs and every library are inside the page.
+import { runs, SHOWN } from "./compare.js";
+import { LIMITS_IN_WORDS } from "./limits.js";
 import {
-    atomsOf, f05NameOf, formula, isComplete, isOlderResult, isXyz, linesOf, principalFrame, RESULT_NAME,
-    resultNameOf,
+    atomsOf, f05NameOf, formula, isComplete, isOlderResult, linesOf, principalFrame, RESULT_NAME, resultNameOf,
+    symbolOf,
 } from "./table.js";
 import { MoleculeView } from "./view.js";
-import { latin1, run } from "./wasi.js";
 
 const $ = (id) => document.getElementById(id);
 // The newest entry's parts keep the ids the page has always had.
@@ -20,6 +20,53 @@ const entries = [];
 let shown = null; // the entry the viewer draws
 let runs_ended = 0;
 const view = new MoleculeView($("viewer"), (k) => pickRow(shown, k, true));
+
+$("limits").textContent = LIMITS_IN_WORDS;
+// A finger turns and zooms the picture; keys are no use to it.
+if (matchMedia("(pointer: coarse)").matches) {
+    $("how").textContent = "Drag to turn it, pinch to zoom; tap an atom to find its row.";
+}
+
+const compiled = new Map(); // script element id -> Promise of its module, compiled once
+
+function module(id) {
+    if (!compiled.has(id)) {
+        const text = atob($(id).textContent.trim());
+        const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+        compiled.set(id, WebAssembly.compile(bytes));
+    }
+    return compiled.get(id);
+}
+
+let workerUrl = null;
+const live = new Set(); // the Workers of the runs not yet ended
+function counted() {
+    document.body.dataset.running = String(live.size);
+}
+
+// One run in a Worker of its own: its answer, or null when the entry was
+// removed first (its Worker then ended with it).
+async function inWorker(entry, message) {
+    const [program, writer] = await Promise.all([module("program"), module("writer")]);
+    workerUrl ??= URL.createObjectURL(new Blob([$("worker").textContent], { type: "text/javascript" }));
+    const worker = new Worker(workerUrl);
+    live.add(worker);
+    counted();
+    const answer = await new Promise((done) => {
+        worker.onmessage = (event) => done(event.data);
+        worker.onerror = (event) => {
+            event.preventDefault();
+            done({ error: event.message || "the Worker failed" });
+        };
+        entry.stop = () => done(null);
+        worker.postMessage({ program, writer, ...message });
+    });
+    worker.terminate();
+    live.delete(worker);
+    counted();
+    entry.stop = null;
+    return answer;
+}
 
 function make(tag, className, text) {
     const e = document.createElement(tag);
@@ -43,6 +90,7 @@ function newEntry(name) {
     const head = make("div", "head");
     const show = make("button", "show", "Show");
     show.type = "button";
+    show.disabled = true; // until the run has found atoms
     show.setAttribute("aria-label", `Show ${name} in the viewer`);
     const remove = make("button", "remove", "Remove");
     remove.type = "button";
@@ -57,8 +105,11 @@ function newEntry(name) {
     result.tabIndex = 0;
     result.setAttribute("aria-label", `F01.F05 of ${name}`);
     element.append(head, make("div", "links"), messages, result);
-    const entry = { element, name, atoms: [], urls: [], described: "", picked: -1 };
-    show.addEventListener("click", () => choose(entry));
+    const entry = { element, name, atoms: [], urls: [], described: "", picked: -1, stop: null };
+    show.addEventListener("click", () => {
+        choose(entry);
+        $("picture").scrollIntoView({ block: "nearest" });
+    });
     remove.addEventListener("click", () => removeEntry(entry));
     result.addEventListener("click", (event) => {
         const row = event.target.closest(".row");
@@ -84,6 +135,7 @@ function giveNewestIds() {
 }
 
 function removeEntry(entry) {
+    entry.stop?.();
     for (const url of entry.urls) {
         URL.revokeObjectURL(url);
     }
@@ -103,6 +155,8 @@ function choose(entry) {
     const atoms = entry?.atoms ?? [];
     $("picture").hidden = atoms.length === 0;
     $("formula").textContent = atoms.length > 0 ? `${entry.formula} (${entry.name})` : "";
+    $("undrawn").replaceChildren(...atoms.flatMap((a, k) => a.xyz.every(Number.isFinite) ? []
+        : [make("li", "", `atom ${k + 1} (${symbolOf(a.z)}) is not drawn: its coordinates do not fit the table`)]));
     view.show(atoms, atoms.length > 0 ? entry.described : "No molecule");
     view.pick(entry?.picked ?? -1);
 }
@@ -173,67 +227,93 @@ function showTable(entry, table) {
     result.hidden = false;
 }
 
-function showComparison(entry, older, table) {
+const counted_ = (n) => n.toLocaleString("en-US");
+
+// A line as shown: at most SHOWN characters, the differing columns marked.
+function shownLine(pre, line, other) {
+    if (line === null) {
+        pre.append(make("em", "", "(no such line)"));
+    } else {
+        for (const { text, differs } of runs(line.text, other?.text ?? null)) {
+            pre.append(differs ? make("mark", "", text) : text);
+        }
+        if (line.length > line.text.length) {
+            pre.append(make("em", "", "…"));
+        }
+    }
+    pre.append("\n");
+}
+
+function showComparison(entry, older, found) {
     const box = make("div", "comparison");
     const intro = (text) => box.append(make("p", "", text));
-    if (table === null) {
+    if (found === null) {
         intro(`no result to compare with the older ${older.name}: this run wrote none.`);
+    } else if (found.identical) {
+        intro(`identical to the older ${older.name}.`);
+    } else if (found.lineEnds) {
+        intro(`the same lines as the older ${older.name}, with other line ends.`);
     } else {
-        const found = compare(table, older.text);
-        if (found.identical) {
-            intro(`identical to the older ${older.name}.`);
-        } else if (found.lineEnds) {
-            intro(`the same lines as the older ${older.name}, with other line ends.`);
-        } else {
-            intro(`line ${found.line} differs: this run's line, then the older ${older.name}'s, the differing columns marked.`);
-            const pre = make("pre");
-            for (const [line, other] of [[found.ours, found.theirs], [found.theirs, found.ours]]) {
-                if (line === null) {
-                    pre.append(make("em", "", "(no such line)"));
-                } else {
-                    for (const { text, differs } of runs(line, other)) {
-                        pre.append(differs ? make("mark", "", text) : text);
-                    }
-                }
-                pre.append("\n");
-            }
-            box.append(pre);
+        const { line, ours, theirs } = found;
+        intro(`line ${line} differs: this run's line, then the older ${older.name}'s, the differing columns marked.`);
+        if (Math.max(ours?.length ?? 0, theirs?.length ?? 0) > SHOWN) {
+            const long = (l) => (l === null ? "not there" : `${counted_(l.length)} characters long`);
+            intro(`Line ${line} of the older file is ${long(theirs)}; the new one is ${ours === null ? "not there"
+                : counted_(ours.length)}. The first ${SHOWN} characters of each are shown.`);
         }
+        const pre = make("pre");
+        shownLine(pre, ours, theirs);
+        shownLine(pre, theirs, ours);
+        box.append(pre);
     }
     entry.element.append(box);
 }
 
+// One line for a file that is no kind of file the page reads.
+const READS = "The page reads an F05 (records with a coordinate block in bohr), an XYZ (element x y z lines " +
+    "in angstrom), or an older F01.F05 chosen together with its F05 to compare.";
+function hint(entry, kind) {
+    const words = kind === "table" ? `${entry.name} is an F01.F05 table, not an F05. ${READS}`
+        : kind === "" ? `${entry.name} is neither an F05, an XYZ nor an F01.F05 by its content. ${READS}` : null;
+    if (words !== null) {
+        part(entry, "head").after(make("p", "hint", words));
+    }
+}
+
 async function convert(entry, file, older) {
-    let source = new Uint8Array(await file.arrayBuffer());
+    const answer = await inWorker(entry, { source: file, name: file.name, older: older?.file ?? null });
+    if (answer === null) {
+        return; // removed while it ran
+    }
+    if (answer.error !== undefined) {
+        return end(entry, "failed", `The conversion stopped unexpectedly (${answer.error}): no F01.F05.`);
+    }
+    if (answer.refused !== undefined) {
+        return end(entry, "failed", `${answer.refused} No F01.F05.`);
+    }
     let made = "";
-    // The first MiB tells an XYZ; a line that it cuts is left out.
-    const head = source.length > 1 << 20 ? latin1(source.subarray(0, 1 << 20)).replace(/[^\n]*$/, "") : latin1(source);
-    if (isXyz(file.name, head)) {
-        const writer = await run("writer", ["xyz2f05"], { stdin: source });
-        if (writer.trap !== null || writer.status !== 0) {
-            showMessages(entry, latin1(writer.err) + (writer.trap ?? ""));
-            return end(entry, "failed", "Read as XYZ, but no F05 could be made of it: no F01.F05.");
-        }
-        source = writer.out;
-        link(entry, "f05-download", `Download ${f05NameOf(file.name)}`, source, f05NameOf(file.name));
+    if (answer.xyz?.failed !== undefined) {
+        showMessages(entry, answer.xyz.failed);
+        return end(entry, "failed", "Read as XYZ, but no F05 could be made of it: no F01.F05.");
+    }
+    if (answer.xyz !== null) {
+        link(entry, "f05-download", `Download ${f05NameOf(file.name)}`, answer.xyz.f05, f05NameOf(file.name));
         made = "Read as XYZ and made an F05 by xyz2f05. ";
     }
+    const ran = answer.run;
     const resultName = resultNameOf(file.name, made !== "");
-    const started = performance.now();
-    const ran = await run("program", ["crd2f01"], { files: [["F05", source]] });
-    source = null;
-    const milliseconds = Math.round(performance.now() - started);
-    const bytes = ran.files.get(RESULT_NAME) ?? null;
-    const written = bytes === null ? null : latin1(bytes);
+    const bytes = ran.result;
+    const written = bytes === null ? null : new TextDecoder("latin1").decode(bytes);
     const table = written !== null && isComplete(written) ? written : null;
-    showMessages(entry, latin1(ran.out).replaceAll("\r\n", "\n") + latin1(ran.err) + (ran.trap ?? ""));
+    hint(entry, answer.kind);
+    showMessages(entry, ran.out.replaceAll("\r\n", "\n") + ran.err + (ran.trap ?? ""));
     if (older) {
-        showComparison(entry, older, table);
+        showComparison(entry, older, answer.comparison);
     }
     if (ran.trap !== null) {
         return end(entry, "failed", `${made}The program stopped unexpectedly (${ran.trap}): no F01.F05.`);
     }
-    entry.element.dataset.milliseconds = String(milliseconds);
+    entry.element.dataset.milliseconds = String(ran.milliseconds);
     if (table === null) {
         return end(entry, "failed", made + statusInWords(ran.status, false));
     }
@@ -245,8 +325,12 @@ async function convert(entry, file, older) {
     showTable(entry, table);
     link(entry, "download", `Download ${resultName}`, bytes, resultName);
     entry.formula = formula(entry.atoms);
-    entry.described = `Molecule ${entry.formula}, ${entry.atoms.length} atom${entry.atoms.length === 1 ? "" : "s"}`;
+    const drawn = entry.atoms.filter((a) => a.xyz.every(Number.isFinite)).length;
+    const all = entry.atoms.length;
+    entry.described = `Molecule ${entry.formula}, ` +
+        (drawn === all ? `${all} atom${all === 1 ? "" : "s"}` : `${drawn} of its ${all} atoms drawn`);
     entry.atoms = principalFrame(entry.atoms);
+    part(entry, "show").disabled = false;
     end(entry, "done", made + statusInWords(ran.status, true));
     if (shown === entry) {
         choose(entry);
@@ -256,16 +340,17 @@ async function convert(entry, file, older) {
 // Older results go with the source of the same name (water.F01.F05 with
 // water.F05 or water.xyz; F01.F05 with the one source among the files);
 // each source becomes an entry.
-async function take(files) {
+function take(files) {
     const olders = files.filter((f) => isOlderResult(f.name));
     const sources = files.filter((f) => !isOlderResult(f.name));
     const pairs = new Map();
     const unpaired = [];
     for (const older of olders) {
+        // A source read as an XYZ names its result after its F05.
         const partner = older.name === RESULT_NAME && sources.length === 1 ? sources[0]
-            : sources.find((s) => resultNameOf(s.name, isXyz(s.name, "")) === older.name);
+            : sources.find((s) => [false, true].some((xyz) => resultNameOf(s.name, xyz) === older.name));
         if (partner && !pairs.has(partner)) {
-            pairs.set(partner, { name: older.name, text: latin1(new Uint8Array(await older.arrayBuffer())) });
+            pairs.set(partner, { name: older.name, file: older });
         } else {
             unpaired.push(older.name);
         }

@@ -1,7 +1,9 @@
 // What the page reads from files: the atoms of an F01.F05 table (by the
-// layout the program writes it in), the formula, the principal axes, an
-// XYZ recognised, and the names of the files it offers.
-import { ATOM_ROW, LAST_LINE, RECORD_TERMINATOR, SEPARATOR, SYMBOLS, TABLE_HEADER } from "layout";
+// layout the program writes it in), the formula, the principal axes, the
+// marker record that tells an F05, and the names of the files it offers.
+import { ATOM_ROW, LAST_LINE, MARKER, RECORD_TERMINATOR, SEPARATOR, SYMBOLS, TABLE_HEADER } from "layout";
+
+export { TABLE_HEADER };
 
 export const symbolOf = (z) => SYMBOLS[z] ?? "X";
 
@@ -99,35 +101,17 @@ export function principalFrame(atoms) {
     return atoms.map((a) => ({ ...a, xyz: [dot(e1, a.xyz), dot(e2, a.xyz), dot(e3, a.xyz)] }));
 }
 
-// An XYZ file, or a plain list of "element x y z" lines: every line past
-// an optional count and title names a known element (or an atomic number)
-// and three decimal numbers. An F05 never passes: its coordinates are
-// written with D exponents.
-const NUMBER = String.raw`[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?`;
-const ATOM_LINE = new RegExp(String.raw`^\s*([A-Za-z]{1,3}|\d{1,3})\s+${NUMBER}\s+${NUMBER}\s+${NUMBER}\s*$`);
-const KNOWN = new Set(SYMBOLS.slice(1).map((s) => s.toLowerCase()));
-
-function isAtomLine(line) {
-    const m = ATOM_LINE.exec(line);
-    return m !== null && (/^\d/.test(m[1]) || KNOWN.has(m[1].toLowerCase()));
-}
-
-export function isXyz(name, text) {
-    if (/\.xyz$/i.test(name)) {
-        return true;
-    }
-    const lines = text.split(/\r?\n/);
-    while (lines.length > 0 && lines.at(-1).trim() === "") {
-        lines.pop();
-    }
-    const body = /^\s*\d+\s*$/.test(lines[0] ?? "") ? lines.slice(2) : lines;
-    return body.length > 0 && body.every(isAtomLine);
-}
+// Whether a record (its first bytes at least) is the marker record that
+// starts an F05's coordinate block: what tells an F05 by its content.
+export const isMarkerRecord = (bytes) => MARKER.every(({ column, letter }) =>
+    bytes.length >= column && bytes[column - 1] === letter.charCodeAt(0));
+export const MARKER_REACH = Math.max(...MARKER.map((m) => m.column));
 
 // The names of the files the page offers: water.F05 gives water.F01.F05,
-// water.xyz gives water.F05 and then water.F01.F05; any other name
-// F01.F05.
+// water.xyz (or any file read as an XYZ) gives water.F05 and then
+// water.F01.F05; any other name F01.F05.
 export const RESULT_NAME = "F01.F05";
+export const isXyzName = (name) => /\.xyz$/i.test(name);
 export const isOlderResult = (name) => name === RESULT_NAME || /\.F01\.F05$/i.test(name);
 export const f05NameOf = (xyzName) => xyzName.replace(/\.[^.]*$/, "") + ".F05";
 // The result's name for a source, read as an XYZ (made an F05 first) or not.

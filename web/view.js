@@ -23,6 +23,7 @@ export class MoleculeView {
         this.rows = []; // drawn atom -> its row in the table
         this.atoms = [];
         this.home = null;
+        this.model = null;
         this.symbols = false;
         element.addEventListener("keydown", (event) => this.key(event));
     }
@@ -52,6 +53,7 @@ export class MoleculeView {
             // least distance for zoomTo is 5 angstrom).
             this.viewer = globalThis.$3Dmol.createViewer(this.element,
                 { backgroundColor: "white", minimumZoomToDistance: 1.5 });
+            this.element.viewer = this.viewer; // where the tests find the viewer's own projection
         }
         const v = this.viewer;
         v.removeAllLabels();
@@ -70,9 +72,47 @@ export class MoleculeView {
         const drawnAtoms = model.selectedAtoms({});
         model.setClickable({}, true, (atom) => this.onPick(this.rows[drawnAtoms.indexOf(atom)]));
         v.zoomTo();
+        this.model = model;
+        this.fit();
         this.home = v.getView();
         this.labels();
         v.render();
+    }
+
+    // The viewer's own fit leaves the atoms' spheres out of its reckoning
+    // and looks at a square: the view is drawn back until every sphere is
+    // inside the picture, by the viewer's own projection.
+    fit() {
+        const v = this.viewer;
+        for (let step = 0; step < 6; ++step) {
+            v.render(); // the projection is the one last drawn
+            const needed = this.spread() / 0.95;
+            if (needed <= 1) {
+                return;
+            }
+            v.zoom(1 / needed);
+        }
+        v.render();
+    }
+
+    // How far the farthest sphere's edge lies from the picture's middle,
+    // as a part of the half width or height there is (1 at the edge).
+    spread() {
+        const v = this.viewer;
+        const box = v.getCanvas().getBoundingClientRect();
+        const [half_x, half_y] = [box.width / 2, box.height / 2];
+        const offset = v.canvasOffset();
+        const [middle_x, middle_y] = [offset.left + half_x, offset.top + half_y];
+        let most = 0;
+        for (const atom of this.model.selectedAtoms({})) {
+            const r = this.model.getRadiusFromStyle(atom, BASE_STYLE.sphere);
+            const [c, ...ends] = v.modelToScreen([{ x: atom.x, y: atom.y, z: atom.z },
+                { x: atom.x + r, y: atom.y, z: atom.z }, { x: atom.x, y: atom.y + r, z: atom.z },
+                { x: atom.x, y: atom.y, z: atom.z + r }]);
+            const radius = Math.max(...ends.map((e) => Math.hypot(e.x - c.x, e.y - c.y)));
+            most = Math.max(most, (Math.abs(c.x - middle_x) + radius) / half_x, (Math.abs(c.y - middle_y) + radius) / half_y);
+        }
+        return most;
     }
 
     // Lights atom k (a row of the table), or none for -1.

@@ -1,9 +1,12 @@
 // The page in real browsers, Debian's chromium and firefox-esr, headless,
 // driven by puppeteer-core, against the native programs: the examples'
 // downloads are their committed files, two files in a race keep their own
-// results, an XYZ gives the writer's F05, an older result is compared, a
-// phone gets readable text, memory stays flat, and the page's own policy
-// holds with no request and nothing on the console.
+// results, an XYZ gives the writer's F05 and only what xyz2f05 takes is an
+// XYZ, an older result is compared however long its lines, a phone gets
+// readable text and the whole table, Show brings the viewer, the first
+// view holds every atom, the page answers while a large file converts,
+// memory stays flat, and the page's own policy holds with no request and
+// nothing on the console.
 //
 //   CRD2F01_PAGE=crd2f01.html CRD2F01_BUILD=build/ci CRD2F01_NODE_MODULES=.../node_modules node --test test/
 import assert from "node:assert/strict";
@@ -54,6 +57,18 @@ function nativeResult(source) {
         // a failed run is compared as it is
     }
     return existsSync(join(directory, "F01.F05")) ? readFileSync(join(directory, "F01.F05")) : null;
+}
+
+// The F05 that xyz2f05 on the command line makes of the file `name`
+// holding `text`, given the file as its operand; null when it refuses it.
+function writerResult(name, text) {
+    const directory = mkdtempSync(join(scratch, "writer-"));
+    writeFileSync(join(directory, name), text);
+    try {
+        return execFileSync(writer, [name], { cwd: directory, stdio: ["ignore", "pipe", "ignore"] });
+    } catch {
+        return null;
+    }
 }
 
 // An XYZ of n atoms, in a cluster of about 10 angstrom.
@@ -237,7 +252,9 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
         test("an XYZ is made an F05 by the writer and converted at once", async () => {
             const xyz = "3\nwater\nO 0.000000 0.000000 0.117300\nH 0.000000 0.757200 -0.469200\nH 0.000000 -0.757200 -0.469200\n";
             const [entry] = await choose([file("water.xyz", xyz)]);
-            const f05 = execFileSync(writer, { input: xyz });
+            // Its header names the file, as on the command line.
+            const f05 = writerResult("water.xyz", xyz);
+            assert.match(f05.toString(), /from water\.xyz\n/);
             assert.equal(entry.state, "done");
             assert.equal(entry.f05.name, "water.F05");
             assert.deepEqual(await downloaded(entry.f05), f05);
@@ -247,7 +264,7 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             // A plain list without count and title is an XYZ too.
             const plain = xyz.split("\n").slice(2).join("\n");
             const [list] = await choose([file("list.txt", plain)]);
-            assert.deepEqual(await downloaded(list.f05), execFileSync(writer, { input: plain }));
+            assert.deepEqual(await downloaded(list.f05), writerResult("list.txt", plain));
             assert.equal(list.download.name, "list.F01.F05");
         });
 
@@ -287,6 +304,228 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             assert.equal(seen.viewport, 390);
             assert.ok(seen.smallest >= 12, `text of ${seen.smallest} CSS px`);
             assert.ok(seen.width <= 390, `page ${seen.width} px wide`);
+        });
+
+        test("on a phone every column of the table is inside the screen, and a desktop's table is as wide as before", async () => {
+            for (const [width, height] of [[390, 844], [1280, 900]]) {
+                const own = await browser.newPage();
+                await own.setViewport({ width, height, ...(name === "chromium" && width < 500 ? { isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : {}) });
+                await own.goto(pathToFileURL(page).href);
+                // A table taller than its box, which scrolls it up and down.
+                await choose([file("fullerene.F05", readFileSync(join(examples, "fullerene", "F05")))], own);
+                const seen = await own.$eval(".entry .result", (result) => {
+                    // The right end of each line's text, where it is drawn.
+                    const range = document.createRange();
+                    range.selectNodeContents(result);
+                    const right = Math.max(...[...range.getClientRects()].map((r) => r.right));
+                    return { right, scroll: result.scrollWidth, client: result.clientWidth, edge: result.getBoundingClientRect().right,
+                        font: Number.parseFloat(getComputedStyle(result).fontSize), viewport: innerWidth };
+                });
+                await own.close();
+                assert.ok(seen.scroll <= seen.client, `${width} px: the table box scrolls: ${seen.scroll} in ${seen.client}`);
+                assert.ok(seen.right <= seen.edge && seen.edge <= seen.viewport, `${width} px: text to ${seen.right}, box to ${seen.edge}`);
+                assert.ok(seen.font >= (width < 500 ? 12 : 14), `${width} px: a table in ${seen.font} px`);
+            }
+        });
+
+        test("Show brings the viewer into view with that entry's molecule", async () => {
+            for (const [width, height] of [[390, 844], [1280, 800]]) {
+                const own = await browser.newPage();
+                await own.setViewport({ width, height });
+                await own.goto(pathToFileURL(page).href);
+                await choose([file("benzene.F05", readFileSync(join(examples, "benzene", "F05")))], own);
+                for (let k = 0; k < 3; ++k) {
+                    await choose([file(`water${k}.F05`, WATER)], own);
+                }
+                // The oldest entry, the lowest, scrolled to as a reader would.
+                const show = await own.$(".entry:last-child .show");
+                await show.scrollIntoView();
+                await show.click();
+                const seen = await own.evaluate(() => {
+                    const r = document.getElementById("viewer").getBoundingClientRect();
+                    return { top: r.top, bottom: r.bottom, height: innerHeight, title: document.getElementById("picture-title").textContent };
+                });
+                await own.close();
+                assert.ok(seen.top >= 0 && seen.bottom <= seen.height, `${width} px: the viewer at ${seen.top}-${seen.bottom} of ${seen.height}`);
+                assert.match(seen.title, /C6H6 \(benzene\.F05\)/);
+            }
+        });
+
+        test("the first view of every example holds each atom's sphere inside the picture", async (t) => {
+            const sizes = [[390, 844], [1280, 800], [1600, 700]];
+            for (const [width, height] of sizes) {
+                const own = await browser.newPage();
+                await own.setViewport({ width, height });
+                await own.goto(pathToFileURL(page).href);
+                if (!await own.evaluate(() => document.createElement("canvas").getContext("webgl") !== null)) {
+                    await own.close();
+                    return t.skip("no WebGL: nothing is drawn");
+                }
+                for (const example of readdirSync(examples).filter((n) => existsSync(join(examples, n, "F05")))) {
+                    await choose([file(`${example}.F05`, readFileSync(join(examples, example, "F05")))], own);
+                    // Where the viewer's own projection puts each sphere's
+                    // middle and edge, against the canvas.
+                    const outside = await own.evaluate(() => {
+                        const v = document.getElementById("viewer").viewer;
+                        const model = v.getModel();
+                        const box = v.getCanvas().getBoundingClientRect();
+                        const offset = v.canvasOffset();
+                        const out = [];
+                        for (const atom of model.selectedAtoms({})) {
+                            const r = model.getRadiusFromStyle(atom, atom.style.sphere);
+                            const [c, e] = v.modelToScreen([{ x: atom.x, y: atom.y, z: atom.z }, { x: atom.x + r, y: atom.y, z: atom.z }]);
+                            const px = Math.hypot(e.x - c.x, e.y - c.y);
+                            const [x, y] = [c.x - offset.left, c.y - offset.top];
+                            if (x - px < 0 || y - px < 0 || x + px > box.width || y + px > box.height) {
+                                out.push(`${atom.elem} ${atom.index} at ${Math.round(x)},${Math.round(y)} r ${Math.round(px)} in ${box.width}x${box.height}`);
+                            }
+                        }
+                        return out;
+                    });
+                    assert.deepEqual(outside, [], `${example} at ${width}x${height}`);
+                }
+                await own.close();
+            }
+        });
+
+        test("a touch screen is told to drag and pinch, and dragging and pinching move the picture", { skip: name !== "chromium" && "touch is emulated through chromium's DevTools protocol" }, async () => {
+            const own = await browser.newPage();
+            await own.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+            await own.goto(pathToFileURL(page).href);
+            await choose([file("benzene.F05", readFileSync(join(examples, "benzene", "F05")))], own);
+            assert.match(await own.$eval(".tools", (t) => t.textContent), /Drag to turn it, pinch to zoom/);
+            assert.doesNotMatch(await own.$eval(".tools", (t) => t.textContent), /Arrow keys/);
+            await drawn(own);
+            await own.$eval("#viewer", (v) => v.scrollIntoView());
+            const box = await (await own.$("#viewer canvas")).boundingBox();
+            const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+            const view = () => own.$eval("#viewer", (v) => v.viewer.getView());
+            const session = await own.createCDPSession();
+            const touch = (type, points) => session.send("Input.dispatchTouchEvent", { type, touchPoints: points.map(([px, py], id) => ({ x: px, y: py, id })) });
+            const before = await view();
+            await touch("touchStart", [[x, y]]);
+            await touch("touchMove", [[x + 60, y + 20]]);
+            await touch("touchEnd", []);
+            const turned = await view();
+            assert.notDeepEqual(turned.slice(4), before.slice(4), "a drag did not turn the molecule");
+            await touch("touchStart", [[x - 20, y], [x + 20, y]]);
+            await touch("touchMove", [[x - 90, y], [x + 90, y]]);
+            await touch("touchEnd", []);
+            const pinched = await view();
+            await own.close();
+            assert.notEqual(pinched[3], turned[3], "a pinch did not zoom");
+        });
+
+        test("the page's thread answers within 100 ms while a 200 MB file converts, and a run is stopped by Remove", async () => {
+            const big = file("big200.F05", Buffer.alloc(200 << 20, "y".repeat(79) + "\n"));
+            // A beat on the page's thread, from before the file is chosen to
+            // the end of its run: the longest wait between two beats.
+            await tab.evaluate(() => {
+                const beat = { last: performance.now(), most: 0, during: 0, stop: false };
+                globalThis.beat = beat;
+                const tick = () => {
+                    const now = performance.now();
+                    beat.most = Math.max(beat.most, now - beat.last);
+                    beat.last = now;
+                    beat.during += document.querySelector(".entry[data-state=running]") ? 1 : 0;
+                    if (!beat.stop) {
+                        setTimeout(tick, 0);
+                    }
+                };
+                tick();
+            });
+            const [entry] = await choose([big]);
+            const beat = await tab.evaluate(() => {
+                globalThis.beat.stop = true;
+                return globalThis.beat;
+            });
+            assert.equal(entry.state, "failed");
+            assert.equal(entry.messages, nativeMessages(readFileSync(big)).replaceAll("\r\n", "\n"));
+            assert.ok(beat.during > 0, "no beat while the file converted");
+            assert.ok(beat.most < 100, `the page did not answer for ${Math.round(beat.most)} ms`);
+            // Removed while it runs, the entry goes at once and its Worker
+            // with it.
+            const count = await tab.evaluate(() => document.querySelectorAll(".entry").length);
+            await (await tab.$("#file")).uploadFile(big);
+            await tab.waitForFunction((n) => document.querySelectorAll(".entry").length > n && document.body.dataset.running === "1", { polling: 20 }, count);
+            await tab.$eval(".entry .remove", (b) => b.click());
+            assert.equal(await tab.evaluate(() => document.body.dataset.running), "0");
+            assert.equal(await tab.evaluate(() => document.querySelectorAll(".entry").length), count);
+            rmSync(big);
+        });
+
+        test("a file no conversion can use is refused before it is read whole", async () => {
+            const cases = [
+                { name: "huge.xyz", bytes: Buffer.alloc((64 << 20) + 1, "H 0 0 0\n"), status: /huge\.xyz is over 64 MiB.*refused unread/ },
+            ];
+            for (const c of cases) {
+                const [entry] = await choose([file(c.name, c.bytes)]);
+                assert.equal(entry.state, "failed", c.name);
+                assert.match(entry.status, c.status, c.name);
+                assert.equal(entry.download, null, c.name);
+                assert.equal(entry.f05, null, c.name);
+            }
+            assert.match(await tab.$eval("#limits", (l) => l.textContent), /over 256 MiB is refused unread/);
+        });
+
+        test("an older result of one 100 MB line is compared, shown in a bounded form", async () => {
+            const older = file("water.F01.F05", Buffer.alloc(100 << 20, "9"));
+            const [entry] = await choose([file("water.F05", WATER), older]);
+            rmSync(older);
+            assert.match(entry.comparison, /^line 1 differs: /);
+            const header = WATER_RESULT.toString("latin1").split("\r\n")[0];
+            assert.match(entry.comparison, new RegExp(`Line 1 of the older file is 104,857,600 characters long; the new one is ${header.length}\\.`));
+            const shown = await tab.$eval(".entry .comparison pre", (p) => p.textContent.split("\n"));
+            assert.equal(shown[0], header);
+            assert.equal(shown[1], `${"9".repeat(80)}…`);
+            // What differs is marked column for column: all of the old line
+            // that is shown.
+            assert.equal(entry.marked.join("").length, header.length + 80);
+        });
+
+        test("an atom whose coordinates do not fit the table is named, and the label counts what is drawn", async () => {
+            // Atom 1's x is 50000 bohr: past the table's column, asterisks.
+            const far = WATER.toString("latin1").replace("    0.0000000000D+00    0.0000000000D+00    0.2253725265D+00",
+                "    0.5000000000D+05    0.0000000000D+00    0.2253725265D+00");
+            assert.notEqual(far, WATER.toString("latin1"));
+            const [entry] = await choose([file("far.F05", Buffer.from(far, "latin1"))]);
+            assert.equal(entry.state, "done");
+            assert.match(entry.result, /\*{5}/);
+            assert.equal(await tab.$eval("#undrawn", (u) => u.textContent), "atom 1 (O) is not drawn: its coordinates do not fit the table");
+            await drawn(tab);
+            assert.equal(await tab.$eval("#viewer", (v) => v.getAttribute("aria-label")), "Molecule H2O, 2 of its 3 atoms drawn");
+            // Another molecule shown, the words go.
+            await choose([file("water.F05", WATER)]);
+            assert.equal(await tab.$eval("#undrawn", (u) => u.textContent), "");
+        });
+
+        test("what is an XYZ is what xyz2f05 says, and a file of no kind the page reads is told so", async () => {
+            const cases = [
+                // An extra column, and a hexadecimal number.
+                { name: "charges.txt", text: "2\ntitle\nO 0 0 0 -0.8\nH 0 0.76 -0.47 0.4\n" },
+                { name: "hex.txt", text: "O 0x0p0 0 0\n" },
+                { name: "water.pdb", text: "ATOM      1  O   HOH A   1       0.000   0.000   0.117  1.00  0.00           O\nEND\n", hint: true },
+                { name: "water.sdf", text: "\n  x\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n    0.0000    0.0000    0.1173 O   0  0\nM  END\n$$$$\n", hint: true },
+                { name: "water.F05", text: WATER.toString("latin1").replace("0.1442312738D+01", "0.14423I2738D+01"), hint: false },
+            ];
+            for (const c of cases) {
+                const expected = writerResult(c.name, c.text);
+                const [entry] = await choose([file(c.name, c.text)]);
+                if (expected === null) {
+                    assert.equal(entry.f05, null, c.name);
+                    assert.doesNotMatch(entry.status, /Read as XYZ/, c.name);
+                    const hint = await tab.$eval(".entry", (e) => e.querySelector(".hint")?.textContent ?? null);
+                    assert.equal(hint !== null, c.hint, c.name);
+                    if (c.hint) {
+                        assert.match(hint, /^\S+ is neither an F05, an XYZ nor an F01\.F05 by its content\. The page reads an F05/, c.name);
+                    }
+                } else {
+                    assert.deepEqual(await downloaded(entry.f05), expected, c.name);
+                    assert.match(entry.status, /^Read as XYZ/, c.name);
+                }
+            }
+            // Both of the first two are XYZ files to xyz2f05 as it is now.
+            assert.notEqual(writerResult("hex.txt", "O 0x0p0 0 0\n"), null);
         });
 
         test("memory after 100 conversions is within 10 % of memory after 10", { skip: name !== "chromium" && "the heap is measured through chromium's DevTools protocol" }, async () => {

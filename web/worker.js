@@ -1,0 +1,75 @@
+// The page's Worker: one run of one chosen file, away from the page's
+// thread, so that no file can freeze the page and a run is stopped by
+// ending its Worker. It is given the compiled programs, the file and an
+// older result to compare; it answers once, with what the page shows.
+//
+// xyz2f05 alone says what is an XYZ: a file it converts is one, and its F05
+// is what crd2f01 converts; any other file is converted as an F05 itself.
+import { compare, inMemory, Lines } from "./compare.js";
+import { inMiB, LIMITS } from "./limits.js";
+import { isComplete, isMarkerRecord, MARKER_REACH, RESULT_NAME, TABLE_HEADER, isXyzName } from "./table.js";
+import { BlobBytes, latin1, run } from "./wasi.js";
+
+// The file's name as xyz2f05's operand: one that starts with "-" is not
+// taken for an option.
+const operand = (name) => (name.startsWith("-") ? `./${name}` : name);
+
+// What a file is by its content, when it is not an XYZ: "f05" when a
+// record is the marker record, "table" when its first line is an F01.F05
+// table's header, "" when neither.
+function kindOf(bytes) {
+    const lines = new Lines(bytes);
+    const header = new TextEncoder().encode(TABLE_HEADER);
+    for (let line = lines.next(Math.max(MARKER_REACH, header.length)), k = 0; line !== null;
+        line = lines.next(MARKER_REACH), ++k) {
+        if (k === 0 && line.length === header.length && line.head.every((c, i) => c === header[i])) {
+            return "table";
+        }
+        if (isMarkerRecord(line.head)) {
+            return "f05";
+        }
+    }
+    return "";
+}
+
+async function work({ program, writer, source, name, older }) {
+    if (source.size > LIMITS.source) {
+        return { refused: `${name} is over ${inMiB(LIMITS.source)}, more than the page reads: refused unread.` };
+    }
+    const answer = { xyz: null, run: null, comparison: null, kind: null };
+    let f05 = source;
+    if (source.size <= LIMITS.xyz) {
+        const asked = await run(writer, ["xyz2f05", operand(name)], { files: [[name, source]] });
+        if (asked.trap === null && asked.status === 0) {
+            answer.xyz = { f05: asked.out };
+            f05 = asked.out;
+        } else if (isXyzName(name)) {
+            answer.xyz = { failed: latin1(asked.err) + (asked.trap ?? "") };
+            return answer;
+        }
+    } else if (isXyzName(name)) {
+        return { refused: `${name} is over ${inMiB(LIMITS.xyz)}, more than an XYZ of 999 atoms: refused unread.` };
+    }
+    const started = performance.now();
+    const ran = await run(program, ["crd2f01"], { files: [["F05", f05]] });
+    answer.run = {
+        status: ran.status, trap: ran.trap, out: latin1(ran.out), err: latin1(ran.err),
+        milliseconds: Math.round(performance.now() - started), result: ran.files.get(RESULT_NAME) ?? null,
+    };
+    const table = answer.run.result !== null && isComplete(latin1(answer.run.result)) ? answer.run.result : null;
+    if (older && table !== null) {
+        answer.comparison = compare(inMemory(table), new BlobBytes(older));
+    }
+    if (answer.xyz === null && ran.status !== 0) {
+        answer.kind = kindOf(new BlobBytes(source));
+    }
+    return answer;
+}
+
+onmessage = async ({ data }) => {
+    try {
+        postMessage(await work(data));
+    } catch (e) {
+        postMessage({ error: String(e?.message ?? e) });
+    }
+};
