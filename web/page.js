@@ -48,6 +48,9 @@ function counted() {
 // removed first (its Worker then ended with it).
 async function inWorker(entry, message) {
     const [program, writer] = await Promise.all([module("program"), module("writer")]);
+    if (entry.removed) {
+        return null;
+    }
     workerUrl ??= URL.createObjectURL(new Blob([$("worker").textContent], { type: "text/javascript" }));
     const worker = new Worker(workerUrl);
     live.add(worker);
@@ -105,7 +108,7 @@ function newEntry(name) {
     result.tabIndex = 0;
     result.setAttribute("aria-label", `F01.F05 of ${name}`);
     element.append(head, make("div", "links"), messages, result);
-    const entry = { element, name, atoms: [], urls: [], described: "", picked: -1, stop: null };
+    const entry = { element, name, atoms: [], urls: [], described: "", picked: -1, stop: null, removed: false };
     show.addEventListener("click", () => {
         choose(entry);
         $("picture").scrollIntoView({ block: "nearest" });
@@ -135,6 +138,7 @@ function giveNewestIds() {
 }
 
 function removeEntry(entry) {
+    entry.removed = true;
     entry.stop?.();
     for (const url of entry.urls) {
         URL.revokeObjectURL(url);
@@ -227,7 +231,7 @@ function showTable(entry, table) {
     result.hidden = false;
 }
 
-const counted_ = (n) => n.toLocaleString("en-US");
+const thousands = (n) => n.toLocaleString("en-US");
 
 // A line as shown: at most SHOWN characters, the differing columns marked.
 function shownLine(pre, line, other) {
@@ -257,9 +261,9 @@ function showComparison(entry, older, found) {
         const { line, ours, theirs } = found;
         intro(`line ${line} differs: this run's line, then the older ${older.name}'s, the differing columns marked.`);
         if (Math.max(ours?.length ?? 0, theirs?.length ?? 0) > SHOWN) {
-            const long = (l) => (l === null ? "not there" : `${counted_(l.length)} characters long`);
+            const long = (l) => (l === null ? "not there" : `${thousands(l.length)} characters long`);
             intro(`Line ${line} of the older file is ${long(theirs)}; the new one is ${ours === null ? "not there"
-                : counted_(ours.length)}. The first ${SHOWN} characters of each are shown.`);
+                : thousands(ours.length)}. The first ${SHOWN} characters of each are shown.`);
         }
         const pre = make("pre");
         shownLine(pre, ours, theirs);
