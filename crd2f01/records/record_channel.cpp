@@ -539,8 +539,9 @@ Failure RecordChannel::write_console(std::span<const char> record)
 {
     if (!console_created_) {
         // The console output exists from its first use on: unbuffered on a
-        // terminal, a small buffer otherwise.
-        console_terminal_ = os::stdout_is_terminal();
+        // terminal, a small buffer otherwise. A captured console is no
+        // terminal: the process's own standard output is never asked.
+        console_terminal_ = capture_ == nullptr && os::stdout_is_terminal();
         if (!console_terminal_) {
             console_buffer_ = Buffer(CONSOLE_BUFFER_SIZE);
             if (!console_buffer_.ok()) {
