@@ -1,13 +1,25 @@
 # The library face: `cmake --install` also installs the layers as a CMake
 # package, so that another program's find_package(crd2f01) gives the
-# targets crd2f01::numbers, crd2f01::platform, crd2f01::records,
-# crd2f01::conversion and crd2f01::interchange (the F05 writer), with the
-# headers under include/crd2f01/, as they stand in the sources. They include
-# each other as "crd2f01/LAYER/...", so a program's own folders of the same
-# names never stand in for them.
+# targets crd2f01::crd2f01 (the library's one header, crd2f01/crd2f01.hpp)
+# and the layers under it, crd2f01::numbers, crd2f01::platform,
+# crd2f01::records, crd2f01::conversion and crd2f01::interchange (the F05
+# writer), with the headers under include/crd2f01/, as they stand in the
+# sources. They include each other as "crd2f01/LAYER/...", so a program's
+# own folders of the same names never stand in for them.
 include(CMakePackageConfigHelpers)
 
 set(layers numbers platform records conversion interchange)
+foreach(layer ${layers} library)
+    # A consumer compiles the headers as C++20, whatever its own standard;
+    # the archives go into its programs and shared objects alike.
+    target_compile_features(crd2f01_${layer} PUBLIC cxx_std_20)
+    set_target_properties(crd2f01_${layer} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endforeach()
+# The library's face is crd2f01::crd2f01, its header crd2f01/crd2f01.hpp.
+set_target_properties(crd2f01_library PROPERTIES EXPORT_NAME crd2f01)
+target_include_directories(crd2f01_library INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+install(FILES ${PROJECT_SOURCE_DIR}/crd2f01/crd2f01.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/crd2f01
+        COMPONENT development)
 foreach(layer ${layers})
     set_target_properties(crd2f01_${layer} PROPERTIES EXPORT_NAME ${layer})
     target_include_directories(crd2f01_${layer} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
@@ -17,7 +29,7 @@ endforeach()
 set_target_properties(crd2f01_warnings PROPERTIES EXPORT_NAME warnings)
 
 install(TARGETS crd2f01_warnings crd2f01_numbers crd2f01_platform crd2f01_records crd2f01_conversion
-                crd2f01_interchange
+                crd2f01_interchange crd2f01_library
         EXPORT crd2f01Targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(EXPORT crd2f01Targets NAMESPACE crd2f01:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/crd2f01
         COMPONENT development)

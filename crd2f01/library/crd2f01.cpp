@@ -1,0 +1,88 @@
+#include "crd2f01/crd2f01.hpp"
+
+#include "crd2f01/conversion/conversion_run.hpp"
+#include "crd2f01/interchange/f05_writer.hpp"
+#include "crd2f01/interchange/structure_read.hpp"
+#include "crd2f01/library/memory_file_system.hpp"
+
+namespace crd2f01 {
+namespace {
+
+class Captured final : public RecordChannel::OutputSink {
+public:
+    explicit Captured(Conversion& into) : into_(into) {}
+    void console(std::span<const char> bytes) override { into_.console.append(bytes.data(), bytes.size()); }
+    void diagnostic(std::string_view line) override { into_.diagnostics.append(line); }
+
+private:
+    Conversion& into_;
+};
+
+Read as_read(const interchange::Structure& structure)
+{
+    Read read;
+    read.error = structure.error;
+    for (const interchange::StructureAtom& atom : structure.atoms) {
+        read.molecule.numbers.push_back(atom.atomic_number);
+        read.molecule.positions.push_back({atom.x, atom.y, atom.z});
+        read.molecule.neq.push_back(atom.neq);
+    }
+    return read;
+}
+
+} // namespace
+
+Conversion convert(std::string_view f05)
+{
+    Conversion conversion;
+    library::MemoryFileSystem files;
+    files.put(SOURCE_FILE_NAME, f05);
+    // The files by their own names, as a run in a directory holding F05
+    // opens them (no variable of the environment looked up).
+    CommandLine line;
+    line.source = SOURCE_FILE_NAME;
+    line.result = RESULT_FILE_NAME;
+    line.source_given = line.result_given = true;
+    RecordChannel channel(files);
+    Captured captured(conversion);
+    channel.capture_output(&captured);
+    conversion.status = run_on(channel, line).exit_status;
+    if (const std::string* result = files.contents(std::string(RESULT_FILE_NAME))) {
+        conversion.result = *result;
+    }
+    return conversion;
+}
+
+Written write_f05(const Molecule& molecule, const F05Options& options)
+{
+    const std::size_t count = molecule.numbers.size();
+    if (molecule.positions.size() != count || (!molecule.neq.empty() && molecule.neq.size() != count)) {
+        return {
+            {},
+            "the atoms' lists differ in length: " + std::to_string(count) + " atomic numbers, " +
+                std::to_string(molecule.positions.size()) + " positions" +
+                (molecule.neq.empty() ? std::string() : ", " + std::to_string(molecule.neq.size()) + " NEQ")};
+    }
+    interchange::Molecule written;
+    written.header = options.header;
+    written.crlf = options.crlf;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::array<double, 3>& p = molecule.positions[k];
+        written.atoms.push_back({molecule.numbers[k], p[0], p[1], p[2],
+                                 molecule.neq.empty() ? std::nullopt : std::optional<int>(molecule.neq[k])});
+    }
+    interchange::F05Text text = interchange::write_f05(written);
+    return {std::move(text.bytes), std::move(text.error)};
+}
+
+Read read_f05(std::string_view f05)
+{
+    return as_read(interchange::read_f05(SOURCE_FILE_NAME, f05));
+}
+
+Read read_table(std::string_view f01)
+{
+    return as_read(interchange::read_f01(RESULT_FILE_NAME, f01));
+}
+
+} // namespace crd2f01

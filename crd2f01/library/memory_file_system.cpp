@@ -1,0 +1,155 @@
+#include "crd2f01/library/memory_file_system.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace crd2f01::library {
+namespace {
+
+os::Probed regular_file(std::uint64_t number)
+{
+    return {os::FileKind::regular, {1, number, true}, SystemError::none};
+}
+
+} // namespace
+
+void MemoryFileSystem::put(std::string_view name, std::string_view bytes)
+{
+    files_.insert_or_assign(std::string(name), File{std::string(bytes), ++numbered_});
+}
+
+const std::string* MemoryFileSystem::contents(const std::string& name) const
+{
+    const auto file = files_.find(name);
+    return file == files_.end() ? nullptr : &file->second.bytes;
+}
+
+os::Found MemoryFileSystem::find_file(const char* name)
+{
+    const auto file = files_.find(std::string_view(name));
+    return file == files_.end() ? os::Found{} : os::Found{true, regular_file(file->second.number)};
+}
+
+os::Tested MemoryFileSystem::file_writable(const char*)
+{
+    return {true, SystemError::none};
+}
+
+os::Opened MemoryFileSystem::open(const char* name, bool create)
+{
+    auto file = files_.find(std::string_view(name));
+    if (file == files_.end()) {
+        if (!create) {
+            return {{}, SystemError::no_such_file};
+        }
+        file = files_.emplace(name, File{{}, ++numbered_}).first;
+    }
+    opened_.push_back({file, 0, true});
+    return {{static_cast<std::intptr_t>(opened_.size() - 1)}, SystemError::none};
+}
+
+os::Opened MemoryFileSystem::open_read_only(const char* name)
+{
+    return open(name, false);
+}
+
+os::Opened MemoryFileSystem::open_read_write(const char* name, bool create)
+{
+    return open(name, create);
+}
+
+os::Opened MemoryFileSystem::open_write_only(const char* name)
+{
+    return open(name, false);
+}
+
+os::Opened MemoryFileSystem::open_standard_input()
+{
+    return {{}, SystemError::bad_file_number}; // a run in memory has no standard input
+}
+
+MemoryFileSystem::Open* MemoryFileSystem::find_open(os::FileHandle file)
+{
+    const auto index = static_cast<std::size_t>(file.value);
+    return file.value >= 0 && index < opened_.size() && opened_[index].open ? &opened_[index] : nullptr;
+}
+
+os::Probed MemoryFileSystem::probe_kind(os::FileHandle file)
+{
+    const Open* open = find_open(file);
+    return open == nullptr ? os::Probed{os::FileKind::other, {}, SystemError::bad_file_number}
+                           : regular_file(open->file->second.number);
+}
+
+os::Tested MemoryFileSystem::can_rewind(os::FileHandle file)
+{
+    return find_open(file) == nullptr ? os::Tested{false, SystemError::bad_file_number}
+                                      : os::Tested{true, SystemError::none};
+}
+
+SystemError MemoryFileSystem::lock_exclusive(os::FileHandle file)
+{
+    // No other run ever sees these files.
+    return find_open(file) == nullptr ? SystemError::bad_file_number : SystemError::none;
+}
+
+os::Transfer MemoryFileSystem::read(os::FileHandle file, std::span<char> into)
+{
+    Open* open = find_open(file);
+    if (open == nullptr) {
+        return {0, SystemError::bad_file_number};
+    }
+    const std::string& bytes = open->file->second.bytes;
+    const std::size_t count =
+        open->offset < bytes.size() ? std::min(into.size(), bytes.size() - open->offset) : 0;
+    std::memcpy(into.data(), bytes.data() + open->offset, count);
+    open->offset += count;
+    return {count, SystemError::none};
+}
+
+os::Transfer MemoryFileSystem::write(os::FileHandle file, std::span<const char> bytes)
+{
+    Open* open = find_open(file);
+    if (open == nullptr) {
+        return {0, SystemError::bad_file_number};
+    }
+    std::string& contents = open->file->second.bytes;
+    if (contents.size() < open->offset + bytes.size()) {
+        contents.resize(open->offset + bytes.size());
+    }
+    std::memcpy(contents.data() + open->offset, bytes.data(), bytes.size());
+    open->offset += bytes.size();
+    return {bytes.size(), SystemError::none};
+}
+
+SystemError MemoryFileSystem::seek_to(os::FileHandle file, std::uint64_t offset)
+{
+    Open* open = find_open(file);
+    if (open == nullptr) {
+        return SystemError::bad_file_number;
+    }
+    open->offset = static_cast<std::size_t>(offset);
+    return SystemError::none;
+}
+
+SystemError MemoryFileSystem::truncate_to_zero(os::FileHandle file)
+{
+    Open* open = find_open(file);
+    if (open == nullptr) {
+        return SystemError::bad_file_number;
+    }
+    open->file->second.bytes.clear();
+    return SystemError::none;
+}
+
+SystemError MemoryFileSystem::close(os::FileHandle file)
+{
+    Open* open = find_open(file);
+    if (open == nullptr) {
+        return SystemError::bad_file_number;
+    }
+    open->open = false;
+    return SystemError::none;
+}
+
+} // namespace crd2f01::library

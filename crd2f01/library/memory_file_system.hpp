@@ -1,0 +1,59 @@
+// Files held in memory behind the file-system interface: what a run made
+// inside a program reads and writes instead of the system's files. Every
+// file is a regular file that can be rewound and locked; one instance is
+// one run's own, used by one thread at a time.
+#pragma once
+
+#include "crd2f01/platform/file_system.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace crd2f01::library {
+
+class MemoryFileSystem final : public os::FileSystem {
+public:
+    void put(std::string_view name, std::string_view bytes);
+    // The file's bytes; nullptr when there is none of that name.
+    const std::string* contents(const std::string& name) const;
+
+    os::Found find_file(const char* name) override;
+    os::Tested file_writable(const char* name) override;
+    os::Opened open_read_only(const char* name) override;
+    os::Opened open_read_write(const char* name, bool create) override;
+    os::Opened open_write_only(const char* name) override;
+    os::Opened open_standard_input() override;
+    os::Probed probe_kind(os::FileHandle file) override;
+    os::Tested can_rewind(os::FileHandle file) override;
+    SystemError lock_exclusive(os::FileHandle file) override;
+    os::Transfer read(os::FileHandle file, std::span<char> into) override;
+    os::Transfer write(os::FileHandle file, std::span<const char> bytes) override;
+    SystemError seek_to(os::FileHandle file, std::uint64_t offset) override;
+    SystemError truncate_to_zero(os::FileHandle file) override;
+    SystemError close(os::FileHandle file) override;
+
+private:
+    struct File {
+        std::string bytes;
+        std::uint64_t number = 0; // its identity on the one device
+    };
+    // std::map never moves its elements: an open file points at its own.
+    using Files = std::map<std::string, File, std::less<>>;
+    struct Open {
+        Files::iterator file;
+        std::size_t offset = 0;
+        bool open = false;
+    };
+    os::Opened open(const char* name, bool create);
+    Open* find_open(os::FileHandle file);
+
+    Files files_;
+    std::uint64_t numbered_ = 0;
+    std::vector<Open> opened_;
+};
+
+} // namespace crd2f01::library

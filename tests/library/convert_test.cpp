@@ -1,0 +1,205 @@
+// The library's convert() against the built program: the same F05 gives the
+// same F01.F05, console, standard-error lines and exit status, byte for
+// byte, with nothing of the process touched.
+#include "crd2f01/crd2f01.hpp"
+#include "tests/support/f05.hpp"
+#include "tests/support/program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+namespace crd2f01::testing {
+namespace {
+
+struct Case {
+    std::string name;
+    std::string source;
+};
+
+std::string example(const std::string& name)
+{
+    return read_file(std::filesystem::path(CRD2F01_EXAMPLES) / name / "F05");
+}
+
+std::string expected_result(const std::string& name)
+{
+    return read_file(std::filesystem::path(CRD2F01_EXAMPLES) / name / "expected.F01.F05");
+}
+
+std::vector<Case> cases()
+{
+    const std::string headers = join_lines({"h1", "h2", "h3", "h4", "      6"});
+    std::vector<std::string> too_many = {"h1", "h2", "h3", "h4", "      6"};
+    for (int i = 0; i < 1000; ++i) {
+        too_many.push_back(coordinate_record(1.0, 2.0, 3.0, 1));
+    }
+    too_many.push_back(coordinate_record(0, 0, 0, 0));
+    std::vector<std::string> crlf = f05_lines({{8, 0.0, 0.0, 0.2217}, {1, 1e6, -1e6, -0.8867, 2}});
+    crlf[0] = std::string(2000, 'h') + std::string(1, '\0') + "h"; // past column 1024, a NUL
+    std::vector<Case> table = {
+        {"water", example("water")},
+        {"benzene", example("benzene")},
+        {"fullerene", example("fullerene")},
+        {"nanotube", example("nanotube")},
+        {"CR LF, a long header, values beyond the columns", join_lines(crlf, "\r\n") + "\x1a"},
+        {"empty source", ""},
+        {"no marker, last record with NEQ", headers + coordinate_record(1, 2, 3, 2) + "\n"},
+        {"no marker, last record not a number", headers + "not a marker\n"},
+        {"block without its ending record",
+         headers + join_lines({coordinate_record(1, 2, 3, 1), coordinate_record(1, 2, 3, 1)})},
+        {"letters in the ending record",
+         headers + join_lines({coordinate_record(1, 2, 3, 1), "    x.0000000000D+00"})},
+        {"exponent out of range",
+         headers + join_lines({coordinate_record(1, 2, 3, 1),
+                               "   0.1000000000D+400    0.1000000000D+01    0.1000000000D+01    1",
+                               coordinate_record(0, 0, 0, 0)})},
+        {"1000 records without NEQ zero", join_lines(too_many)},
+        {"end of file in the header records",
+         join_lines({coordinate_record(1, 2, 3, 1), coordinate_record(0, 0, 0, 0)})},
+        {"end of file in the atomic-number records", join_lines({"h1", "h2", "h3", ""})},
+        {"letter in an atomic-number field",
+         join_lines({"h1", "h2", "h3", "h4", "      6         x", coordinate_record(1, 2, 3, 1),
+                     coordinate_record(0, 0, 0, 0)})},
+    };
+    return table;
+}
+
+TEST(Convert, GivesTheProgramsResultConsoleLinesAndStatus)
+{
+    for (const Case& c : cases()) {
+        ScratchDirectory dir;
+        dir.write("F05", c.source);
+        const ProgramRun run = run_program(dir.path());
+        const Conversion conversion = convert(c.source);
+        EXPECT_EQ(conversion.result, dir.read("F01.F05")) << c.name;
+        EXPECT_EQ(conversion.console, run.out) << c.name;
+        EXPECT_EQ(conversion.diagnostics, own_lines(run.err)) << c.name;
+        EXPECT_EQ(conversion.status, run.exit_code) << c.name;
+        EXPECT_EQ(conversion.status, conversion.console.empty() ? 0 : 1) << c.name;
+    }
+    // The program is no empty oracle: the examples give their committed
+    // results, and a stop its words.
+    EXPECT_EQ(convert(example("water")).result, expected_result("water"));
+    const Conversion stopped = convert("");
+    EXPECT_EQ(stopped.console, "*** Data Not Found ***\r\n*** Data Not Found ***\r\n");
+    EXPECT_EQ(stopped.result, "");
+    EXPECT_NE(stopped.diagnostics.find("crd2f01: F05: no marker record"), std::string::npos)
+        << stopped.diagnostics;
+}
+
+TEST(Convert, TwoThreadsAtOnceEachGetTheirOwnResult)
+{
+    const std::string water = example("water");
+    const std::string fullerene = example("fullerene");
+    const std::string water_result = expected_result("water");
+    const std::string fullerene_result = expected_result("fullerene");
+    const auto converting = [](const std::string& source, const std::string& result, int& wrong) {
+        for (int i = 0; i < 200; ++i) {
+            const Conversion conversion = convert(source);
+            wrong += conversion.result != result || conversion.status != 0 || !conversion.console.empty();
+        }
+    };
+    int wrong_water = 0;
+    int wrong_fullerene = 0;
+    std::thread first(converting, std::cref(water), std::cref(water_result), std::ref(wrong_water));
+    std::thread second(converting, std::cref(fullerene), std::cref(fullerene_result),
+                       std::ref(wrong_fullerene));
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong_water, 0);
+    EXPECT_EQ(wrong_fullerene, 0);
+}
+
+// Run in a directory holding an F05 of its own, with variables that name
+// other files: the run reads the bytes given, writes no file and no byte
+// to the process's standard streams.
+TEST(Convert, TouchesNoFileVariableOrStreamOfTheProcess)
+{
+    ScratchDirectory dir;
+    dir.write("F05", example("benzene"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    ::setenv("F05", "benzene.f05", 1);
+    ::setenv("F01.F05", "benzene.f01", 1);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const Conversion water = convert(example("water"));
+    const Conversion failed = convert("no marker\n");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("F05");
+    ::unsetenv("F01.F05");
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(water.result, expected_result("water"));
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_FALSE(failed.console.empty());
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"F05"});
+    EXPECT_EQ(dir.read("F05"), example("benzene"));
+}
+
+TEST(Molecules, WrittenConvertedAndReadBackAtFiveDecimals)
+{
+    Molecule water;
+    water.numbers = {8, 1, 1};
+    water.positions = {{0.0, 0.0, 0.119262}, {0.0, 0.763239, -0.477047}, {0.0, -0.763239, -0.477047}};
+    water.neq = {1, 5, 7};
+    const Written f05 = write_f05(water, {{"water", "", "", ""}, true});
+    ASSERT_TRUE(f05.succeeded()) << f05.error;
+    EXPECT_EQ(f05.bytes.rfind("water\r\n", 0), 0u) << f05.bytes;
+
+    const Read from_f05 = read_f05(f05.bytes);
+    const Read from_table = read_table(convert(f05.bytes).result);
+    for (const Read* read : {&from_f05, &from_table}) {
+        ASSERT_TRUE(read->succeeded()) << read->error;
+        EXPECT_EQ(read->molecule.numbers, water.numbers);
+        EXPECT_EQ(read->molecule.neq, water.neq);
+        ASSERT_EQ(read->molecule.positions.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(read->molecule.positions[k][axis], water.positions[k][axis], 0.5e-5);
+            }
+        }
+    }
+    // Without NEQ the atoms are numbered in their order.
+    water.neq.clear();
+    EXPECT_EQ(read_f05(write_f05(water).bytes).molecule.neq, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Molecules, RefusalsAreValuesInTheProgramsWords)
+{
+    struct Refusal {
+        Molecule molecule;
+        std::string words;
+    };
+    const Refusal refusals[] = {
+        {{}, "no atoms: an F05 needs at least one"},
+        {{{6, 6}, {{0, 0, 0}}, {}}, "the atoms' lists differ in length: 2 atomic numbers, 1 positions"},
+        {{{6}, {{0, 0, 0}}, {1, 2}},
+         "the atoms' lists differ in length: 1 atomic numbers, 1 positions, 2 NEQ"},
+        {{{1000}, {{0, 0, 0}}, {}}, "atom 1: atomic number 1000 does not fit its 3 columns (-99 to 999)"},
+    };
+    for (const Refusal& r : refusals) {
+        const Written written = write_f05(r.molecule);
+        EXPECT_EQ(written.error, r.words);
+        EXPECT_EQ(written.bytes, "");
+    }
+    const Read not_f05 = read_f05("no marker\n");
+    EXPECT_FALSE(not_f05.succeeded());
+    EXPECT_NE(not_f05.error.find("*** Data Not Found ***"), std::string::npos) << not_f05.error;
+    EXPECT_TRUE(not_f05.molecule.numbers.empty());
+    const Read not_table = read_table(example("water"));
+    EXPECT_EQ(not_table.error, "F01.F05:1: not an F01.F05 table: its first line is not the table header");
+}
+
+} // namespace
+} // namespace crd2f01::testing
