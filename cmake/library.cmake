@@ -39,3 +39,18 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/crd2f01ConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/crd2f01Config.cmake ${CMAKE_BINARY_DIR}/crd2f01ConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/crd2f01 COMPONENT development)
+
+# The Debian package libcrd2f01-dev: the headers, the static libraries and
+# the CMake package files.
+list(APPEND CPACK_COMPONENTS_ALL development)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libcrd2f01-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "crd2f01's conversion of F05 files as a C++20 library
+The header crd2f01/crd2f01.hpp gives crd2f01::convert(), the very conversion
+crd2f01 makes of an F05 into the F01.F05 table, on bytes in memory and
+without a process or a file, and write_f05(), read_f05() and read_table()
+for both files as molecules. The static libraries of crd2f01's layers and
+their headers come with it; find_package(crd2f01) gives the target
+crd2f01::crd2f01.")
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${CMAKE_BINARY_DIR}/debian/libcrd2f01-dev/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libcrd2f01-dev COMPONENT development)

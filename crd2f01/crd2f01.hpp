@@ -68,4 +68,8 @@ Read read_f05(std::string_view f05);
 // The atoms of an F01.F05 table.
 Read read_table(std::string_view f01);
 
+// Whether the bytes begin with an F01.F05 table's first line: what tells a
+// table from an F05, whose first record is a header of any content.
+bool is_table(std::string_view bytes);
+
 } // namespace crd2f01

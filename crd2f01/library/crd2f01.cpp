@@ -1,6 +1,7 @@
 #include "crd2f01/crd2f01.hpp"
 
 #include "crd2f01/conversion/conversion_run.hpp"
+#include "crd2f01/conversion/result_file.hpp"
 #include "crd2f01/interchange/f05_writer.hpp"
 #include "crd2f01/interchange/structure_read.hpp"
 #include "crd2f01/library/memory_file_system.hpp"
@@ -83,6 +84,12 @@ Read read_f05(std::string_view f05)
 Read read_table(std::string_view f01)
 {
     return as_read(interchange::read_f01(RESULT_FILE_NAME, f01));
+}
+
+bool is_table(std::string_view bytes)
+{
+    const std::string_view line = bytes.substr(0, bytes.find('\n'));
+    return line == TABLE_HEADER || line == std::string(TABLE_HEADER) + "\r";
 }
 
 } // namespace crd2f01

@@ -86,8 +86,8 @@ TEST(Convert, GivesTheProgramsResultConsoleLinesAndStatus)
     const Conversion stopped = convert("");
     EXPECT_EQ(stopped.console, "*** Data Not Found ***\r\n*** Data Not Found ***\r\n");
     EXPECT_EQ(stopped.result, "");
-    EXPECT_NE(stopped.diagnostics.find("crd2f01: F05: no marker record"), std::string::npos)
-        << stopped.diagnostics;
+    EXPECT_EQ(
+        convert("no marker\n").diagnostics.rfind("crd2f01: F05: no marker record among the 1 record", 0), 0u);
 }
 
 TEST(Convert, TwoThreadsAtOnceEachGetTheirOwnResult)

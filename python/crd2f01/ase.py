@@ -1,0 +1,94 @@
+"""F05 and F01.F05 as ase.Atoms.
+
+    from crd2f01.ase import read, write
+    atoms = read("F05")          # or "F01.F05": told apart by their content
+    write("F05", atoms)
+
+An F05 is read as crd2f01 converts it, each position the value of the text
+crd2f01 writes for it; NEQ comes in atoms.arrays["neq"], and write() keeps
+it. ASE 3.23 and later also find the formats "f05" and "f01" themselves
+(ase.io.read("F05", format="f05")), through the ase.ioformats entry points
+F05_FORMAT and F01_FORMAT below.
+"""
+
+import io
+import os
+
+from . import convert, is_table, read_f05 as _read_f05, read_table as _read_table, write_f05 as _write_f05
+
+try:
+    from ase.utils.plugins import ExternalIOFormat
+except ImportError:  # ASE before 3.23 has no external formats: the same fields
+    from collections import namedtuple
+
+    ExternalIOFormat = namedtuple(
+        "ExternalIOFormat", ["desc", "code", "module", "glob", "ext", "magic", "magic_regex"],
+        defaults=[None, None, None, None, None])
+
+F05_FORMAT = ExternalIOFormat(desc="crd2f01's F05 coordinates (bohr)", code="1B", module="crd2f01.ase",
+                              glob="F05", ext="f05")
+F01_FORMAT = ExternalIOFormat(desc="crd2f01's F01.F05 table (angstrom)", code="1B", module="crd2f01.ase",
+                              glob="F01.F05", ext="f01", magic=b"| Z ||NEQ||*")
+
+
+def _contents(file):
+    if isinstance(file, (str, bytes, os.PathLike)):
+        with open(file, "rb") as f:
+            return f.read()
+    data = file.read()
+    return data.encode() if isinstance(data, str) else data
+
+
+def _atoms(numbers, positions, neq):
+    import numpy
+    from ase import Atoms
+
+    atoms = Atoms(numbers=numbers, positions=positions)
+    atoms.set_array("neq", numpy.array(neq, dtype=int))
+    return atoms
+
+
+def read(file):
+    """The atoms of an F05 or an F01.F05 table (a name or a binary file)."""
+    data = _contents(file)
+    return _atoms(*(_read_table(data) if is_table(data) else _read_f05(data)))
+
+
+def _f05_of(atoms, header, crlf):
+    neq = atoms.arrays.get("neq")
+    return _write_f05(atoms.numbers, atoms.positions, neq=None if neq is None else list(neq),
+                      header=header if header is not None else [atoms.get_chemical_formula()], crlf=crlf)
+
+
+def _put(file, data):
+    if isinstance(file, (str, bytes, os.PathLike)):
+        with open(file, "wb") as f:
+            f.write(data)
+    elif isinstance(file, io.TextIOBase):
+        file.write(data.decode())
+    else:
+        file.write(data)
+
+
+def write(file, atoms, *, header=None, crlf=False):
+    """Writes the atoms as an F05 (a name or a binary file); header: up to
+    four records, the chemical formula when not given."""
+    _put(file, _f05_of(atoms, header, crlf))
+
+
+# The functions ASE's format "f05" and "f01" call, on binary files.
+def read_f05(fileobj):
+    return read(fileobj)
+
+
+def write_f05(fileobj, atoms):
+    write(fileobj, atoms)
+
+
+def read_f01(fileobj):
+    return read(fileobj)
+
+
+def write_f01(fileobj, atoms):
+    """The F01.F05 table crd2f01 makes of the atoms' F05."""
+    _put(fileobj, convert(_f05_of(atoms, None, False)).result)

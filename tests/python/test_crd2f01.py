@@ -1,0 +1,141 @@
+"""The Python package crd2f01 on the examples: convert(), the molecules'
+writing and reading, refusals, and crd2f01.ase with ASE."""
+
+import importlib.metadata
+import io
+import os
+import random
+from pathlib import Path
+
+import pytest
+
+import crd2f01
+import crd2f01.ase
+
+EXAMPLES = Path(os.environ["CRD2F01_EXAMPLES"])
+NAMES = ["water", "benzene", "fullerene", "nanotube"]
+
+
+@pytest.mark.parametrize("name", NAMES)
+def test_convert_gives_the_examples_results(name):
+    run = crd2f01.convert((EXAMPLES / name / "F05").read_bytes())
+    assert run.result == (EXAMPLES / name / "expected.F01.F05").read_bytes()
+    assert (run.console, run.diagnostics, run.status) == (b"", "", 0)
+
+
+def test_convert_tells_a_stop_as_the_program_does():
+    run = crd2f01.convert(b"h1\nh2\nh3\n")
+    assert run.result == b""
+    assert run.console == b"*** Data Not Found ***\r\n*** Read Error ***\r\n*** Data Not Found ***\r\n"
+    assert run.diagnostics == (
+        "crd2f01: F05: no marker record among the 3 records searched"
+        " (a marker record has D in columns 17, 37 and 57 and 1 in column 65)\n"
+        'crd2f01: F05:3: columns 1-20: "h3" is not a number\n')
+    assert run.status == 1
+
+
+def molecule(count, seed):
+    rng = random.Random(seed)
+    numbers = [rng.randint(1, 118) for _ in range(count)]
+    positions = [[rng.uniform(-50, 50) for _ in range(3)] for _ in range(count)]
+    neq = [1] + [rng.randint(2, 9999) for _ in range(count - 1)]
+    return numbers, positions, neq
+
+
+@pytest.mark.parametrize("count,seed,crlf", [(1, 1, False), (60, 2, True), (999, 3, False)])
+def test_written_converted_and_read_back_at_five_decimals(count, seed, crlf):
+    numbers, positions, neq = molecule(count, seed)
+    f05 = crd2f01.write_f05(numbers, positions, neq=neq, header=["a title", "", "", "by a test"], crlf=crlf)
+    assert f05.startswith(b"a title\r\n" if crlf else b"a title\n")
+    run = crd2f01.convert(f05)
+    assert run.status == 0, run.console
+    read_numbers, read_positions, read_neq = crd2f01.read_table(run.result)
+    assert (read_numbers, read_neq) == (numbers, neq)
+    for read, given in zip(read_positions, positions):
+        assert [f"{v:.5f}" for v in read] == [f"{v:.5f}" for v in given]
+    assert crd2f01.read_f05(f05) == (read_numbers, read_positions, read_neq)
+
+
+def test_numpy_arrays_are_sequences_like_any_other():
+    numpy = pytest.importorskip("numpy")
+    numbers, positions, neq = molecule(8, 4)
+    as_lists = crd2f01.write_f05(numbers, positions, neq=neq)
+    assert crd2f01.write_f05(numpy.array(numbers), numpy.array(positions), neq=numpy.array(neq)) == as_lists
+    # Without NEQ the atoms are numbered in their order.
+    assert crd2f01.read_f05(crd2f01.write_f05(numbers, numpy.array(positions)))[2] == list(range(1, 9))
+
+
+@pytest.mark.parametrize("call,words", [
+    (lambda: crd2f01.write_f05([], []), "no atoms: an F05 needs at least one"),
+    (lambda: crd2f01.write_f05([6] * 1000, [[0, 0, 0]] * 1000), "too many atoms: 1000"),
+    (lambda: crd2f01.write_f05([1000], [[0, 0, 0]]), "atom 1: atomic number 1000 does not fit its 3 columns"),
+    (lambda: crd2f01.write_f05([6], [[1e5, 0, 0]]), "atom 1: a coordinate outside -999.99999 to 9999.99999"),
+    (lambda: crd2f01.write_f05([6, 6], [[0, 0, 0]]), "the atoms' lists differ in length"),
+    (lambda: crd2f01.write_f05([6], [[0, 0]]), "positions: atom 1 has 2 values, not x, y, z"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=[0]), "atom 1: NEQ 0 would end the coordinate block"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], header=["a\nb"]), "header record 1 holds a line end"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], header=[""] * 5), "header: an F05 has 4 header records"),
+    (lambda: crd2f01.read_f05(b"no marker\n"), "not an F05 that converts: *** Data Not Found ***"),
+    (lambda: crd2f01.read_table(b"no table\n"), "F01.F05:1: not an F01.F05 table"),
+])
+def test_refusals_raise_value_error_in_the_programs_words(call, words):
+    with pytest.raises(ValueError) as refused:
+        call()
+    assert str(refused.value).startswith(words)
+
+
+ase = pytest.importorskip("ase")
+
+
+@pytest.mark.parametrize("file", ["F05", "expected.F01.F05"])
+def test_ase_read_gives_the_atoms_of_either_file(file):
+    water = EXAMPLES / "water"
+    for source in (water / file, io.BytesIO((water / file).read_bytes())):
+        atoms = crd2f01.ase.read(source)
+        assert isinstance(atoms, ase.Atoms)
+        assert atoms.get_chemical_symbols() == ["O", "H", "H"]
+        assert atoms.positions.tolist() == [[0.0, 0.0, 0.11926], [0.0, 0.76324, -0.47705],
+                                            [0.0, -0.76324, -0.47705]]
+        assert atoms.arrays["neq"].tolist() == [1, 2, 3]
+
+
+def test_ase_write_then_read_keeps_the_atoms_and_neq(tmp_path):
+    atoms = crd2f01.ase.read(EXAMPLES / "benzene" / "F05")
+    atoms.arrays["neq"][5] = 77
+    crd2f01.ase.write(tmp_path / "F05", atoms)
+    again = crd2f01.ase.read(tmp_path / "F05")
+    assert again.get_chemical_formula() == atoms.get_chemical_formula() == "C6H6"
+    assert again.positions.tolist() == atoms.positions.tolist()
+    assert again.arrays["neq"].tolist() == atoms.arrays["neq"].tolist()
+    assert (tmp_path / "F05").read_bytes().startswith(b"C6H6\n")
+
+
+def test_the_entry_points_give_ase_the_formats_f05_and_f01(tmp_path):
+    import importlib
+
+    from ase.io import formats
+
+    class External(formats.IOFormat):
+        @property
+        def module(self):
+            return importlib.import_module(self.module_name)
+
+    found = {e.name: e.load() for e in importlib.metadata.entry_points(group="ase.ioformats")}
+    assert set(found) == {"f05", "f01"}
+    for name, fmt in found.items():
+        assert (fmt.code, fmt.module) == ("1B", "crd2f01.ase")
+        # What newer ASE makes of an entry point: a format whose functions
+        # are the module's read_NAME and write_NAME (older ASE imports
+        # formats from its own package alone).
+        formats.ioformats[name] = External(name, fmt.desc, fmt.code, module_name=fmt.module)
+    try:
+        from ase.io import read, write
+
+        water = read(EXAMPLES / "water" / "F05", format="f05")
+        assert water.positions.tolist() == crd2f01.ase.read(EXAMPLES / "water" / "F05").positions.tolist()
+        write(tmp_path / "F01.F05", water, format="f01")
+        assert (tmp_path / "F01.F05").read_bytes() == (EXAMPLES / "water" / "expected.F01.F05").read_bytes()
+        assert read(tmp_path / "F01.F05", format="f01").positions.tolist() == water.positions.tolist()
+    finally:
+        for name in found:
+            del formats.ioformats[name]
