@@ -1,0 +1,35 @@
+// library_bench F05 [COUNT]: converts the file COUNT times in this one
+// process with crd2f01::convert() and prints the molecules per second.
+#include "crd2f01/crd2f01.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs("usage: library_bench F05 [COUNT]\n", stderr);
+        return 2;
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    const std::string f05{std::istreambuf_iterator<char>(file), {}};
+    const long count = argc > 2 ? std::atol(argv[2]) : 20000;
+    std::size_t bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < count; ++i) {
+        const crd2f01::Conversion run = crd2f01::convert(f05);
+        if (run.status != 0) {
+            std::fputs(run.diagnostics.c_str(), stderr);
+            return 1;
+        }
+        bytes += run.result.size();
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("%.0f molecules per second (%ld in %.3f s, %zu bytes of results)\n",
+                static_cast<double>(count) / elapsed.count(), count, elapsed.count(), bytes);
+    return 0;
+}
