@@ -68,7 +68,7 @@ int answer(Request request)
     }
     // An answer nobody got is no success.
     Diagnostic lost;
-    lost.start("standard output").put("write: ").put(system_error_text(error));
+    lost.start("standard output").put("write: ").put(os::system_text(error).view());
     os::write_stderr(lost.line());
     return 1;
 }

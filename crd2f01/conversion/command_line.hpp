@@ -62,7 +62,8 @@ inline constexpr std::string_view USAGE =
     "  1  a message or a failure report was printed on standard output;\n"
     "     standard error tells the file, record and columns at fault\n"
     "  2  the command line was wrong; no file was touched\n"
-    "  killed by SIGINT (130 in a shell) after Ctrl-C\n"
+    "  killed by SIGINT (130 in a shell) after Ctrl-C, and by SIGTERM,\n"
+    "     SIGHUP or SIGQUIT after that signal, which standard error names\n"
     "\n"
     "See man crd2f01.\n";
 

@@ -289,9 +289,12 @@ RunEnd run_on(RecordChannel& channel, const CommandLine& files)
 
 void run_conversion(const CommandLine& files)
 {
-    os::open_closed_standard_streams();
+    const os::ClosedStreams closed = os::open_closed_standard_streams();
     os::install_signal_actions();
     RecordChannel channel;
+    if (closed.output) {
+        channel.standard_output_closed();
+    }
     const RunEnd end = run_on(channel, files);
     // The process ends with the channel still in place: end_run has written
     // out every buffer and closed every file.

@@ -5,6 +5,7 @@
 
 #include "crd2f01/platform/system_error.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -65,8 +66,11 @@ struct Found {
 
 // Standard input, output and error that are closed at start are opened on
 // the null device, so that no file of the run takes their numbers and no
-// message lands in a file of the run.
-void open_closed_standard_streams();
+// message lands in a file of the run. Tells which were closed.
+struct ClosedStreams {
+    bool output = false;
+};
+ClosedStreams open_closed_standard_streams();
 
 // `name` is NUL-terminated. A symbolic link is followed.
 Found find_file(const char* name);
@@ -110,6 +114,16 @@ SystemError write_stdout(std::span<const char> bytes);
 // The same on standard error.
 SystemError write_stderr(std::span<const char> bytes);
 
+// The system's own words for an error, as strerror or FormatMessage gives
+// them for its code; the condition's text for an error the program found
+// itself (code 0).
+struct SystemText {
+    std::array<char, 160> bytes{};
+    std::size_t length = 0;
+    std::string_view view() const { return {bytes.data(), length}; }
+};
+SystemText system_text(SystemError error);
+
 // Memory for buffers: nullptr when it cannot be had.
 void* allocate(std::size_t size);
 void release(void* memory);
@@ -148,19 +162,24 @@ private:
 // letters (an exact match first); not found() when there is none.
 EnvironmentValue find_environment(std::string_view name);
 
-// The keyboard interrupt: the handler only sets a flag, which stays set.
-// A call that waits (an open, a read, a write, a lock) and is interrupted
-// returns at once with SystemError::interrupted; any other interruption of
-// a call makes it again. The signals of a broken pipe and of a file-size
-// limit are ignored, so that such a write fails with its own error and is
-// reported instead of ending the process unsaid.
+// The keyboard interrupt, and SIGTERM, SIGHUP and SIGQUIT, which end a run
+// as it does: the handler only sets a flag, which stays set and names the
+// first of them that came. A call that waits (an open, a read, a write, a
+// lock) and is interrupted returns at once with SystemError::interrupted;
+// any other interruption of a call makes it again. The signals of a broken
+// pipe and of a file-size limit are ignored, so that such a write fails
+// with its own error and is reported instead of ending the process unsaid.
 void install_signal_actions();
 bool interrupt_arrived();
+// The signal that came, when it was not the keyboard's: "SIGTERM",
+// "SIGHUP" or "SIGQUIT"; empty otherwise.
+std::string_view ending_signal();
 // Forgets an interrupt that arrived; for tests that send one themselves.
 void clear_interrupt();
 
 [[noreturn]] void exit_process(int status);
-// Ends the process as the keyboard interrupt's default action does.
+// Ends the process as the default action of the signal that came does
+// (the keyboard interrupt's when none came).
 [[noreturn]] void die_by_interrupt();
 
 } // namespace crd2f01::os

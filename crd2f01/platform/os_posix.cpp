@@ -5,6 +5,7 @@
 // them) and user ids.
 #include "crd2f01/platform/os.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +23,15 @@ extern char** environ;
 namespace crd2f01::os {
 namespace {
 
-// The one piece of state a signal handler may touch.
+// The one piece of state a signal handler may touch: the number of the
+// first signal that came to end the run, or 0.
 #if defined(__wasi__)
 volatile int interrupt_flag = 0; // never set: no signal reaches a WASI program
 #else
 volatile std::sig_atomic_t interrupt_flag = 0;
+
+// The signals that end a run as the keyboard interrupt does.
+constexpr std::array ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 #endif
 
 // Systems without block devices have no ENOTBLK; no error number is -1.
@@ -36,12 +41,17 @@ volatile std::sig_atomic_t interrupt_flag = 0;
 #define CRD2F01_ENOTBLK -1
 #endif
 
-SystemError from_errno(int e)
+SystemError condition_of(int e)
 {
 #define CRD2F01_FROM_ERRNO(name, text, posix, windows) CRD2F01_MATCH_SYSTEM_ERROR(int, e, name, posix)
     CRD2F01_SYSTEM_ERRORS(CRD2F01_FROM_ERRNO)
 #undef CRD2F01_FROM_ERRNO
     return SystemError::unknown;
+}
+
+SystemError from_errno(int e)
+{
+    return condition_of(e).with_code(static_cast<std::uint32_t>(e));
 }
 
 int descriptor(FileHandle file)
@@ -64,7 +74,7 @@ SystemError error_of(int error)
 Opened open_with(const char* name, int flags)
 {
     if (*name == '\0') {
-        return {FileHandle{}, SystemError::no_such_file};
+        return {FileHandle{}, from_errno(ENOENT)};
     }
     int fd = -1;
     do {
@@ -115,29 +125,43 @@ Probed probed(const struct stat& status)
 }
 
 #if !defined(__wasi__)
-extern "C" void on_interrupt(int)
+extern "C" void on_interrupt(int signal)
 {
-    interrupt_flag = 1;
+    // The handlers block each other's signals: the first one stays.
+    if (interrupt_flag == 0) {
+        interrupt_flag = signal;
+    }
 }
 
-// What the keyboard interrupt does from now on. No SA_RESTART: a call
-// waiting for input returns at once.
-void handle_interrupt_with(void (*handler)(int))
+// What `signal` does from now on. No SA_RESTART: a call waiting for input
+// returns at once.
+void handle_signal_with(int signal, void (*handler)(int))
 {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    for (const int ending : ENDING_SIGNALS) {
+        sigaddset(&action.sa_mask, ending);
+    }
     action.sa_flags = 0;
-    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(signal, &action, nullptr);
+}
+
+bool ignored_at_start(int signal)
+{
+    struct sigaction action {};
+    return ::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
 }
 #endif
 
 } // namespace
 
-void open_closed_standard_streams()
+ClosedStreams open_closed_standard_streams()
 {
+    ClosedStreams closed;
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            closed.output = closed.output || fd == STDOUT_FILENO;
             // The lowest free number: this one, since those below are open.
             const int null = ::openat(AT_FDCWD, "/dev/null", O_RDWR | O_NOCTTY);
             if (null != fd && null >= 0) {
@@ -145,6 +169,7 @@ void open_closed_standard_streams()
             }
         }
     }
+    return closed;
 }
 
 Found find_file(const char* name)
@@ -235,7 +260,7 @@ Opened open_temporary()
     char path[4096];
     const int length = std::snprintf(path, sizeof path, "%s/crd2f01-XXXXXX", folder);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
-        return {FileHandle{}, SystemError::name_too_long};
+        return {FileHandle{}, from_errno(ENAMETOOLONG)};
     }
     const int named = ::mkstemp(path);
     if (named < 0) {
@@ -309,6 +334,9 @@ SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const 
         });
         if (done.error != SystemError::none) {
             return done.error;
+        }
+        if (done.count == 0) {
+            return from_errno(ENOSPC); // taken nothing, and said nothing
         }
         offset += done.count;
         bytes = bytes.subspan(done.count);
@@ -411,7 +439,14 @@ void release(void* memory)
 void install_signal_actions()
 {
 #if !defined(__wasi__)
-    handle_interrupt_with(on_interrupt);
+    // The keyboard interrupt is always served (a job a shell starts in the
+    // background has it ignored); the others stay ignored where the caller
+    // chose so, as nohup does for SIGHUP.
+    for (const int signal : ENDING_SIGNALS) {
+        if (signal == SIGINT || !ignored_at_start(signal)) {
+            handle_signal_with(signal, on_interrupt);
+        }
+    }
     ::signal(SIGPIPE, SIG_IGN);
     ::signal(SIGXFSZ, SIG_IGN);
 #endif
@@ -427,6 +462,23 @@ bool interrupt_arrived()
     return interrupt_flag != 0;
 }
 
+std::string_view ending_signal()
+{
+#if !defined(__wasi__)
+    switch (interrupt_flag) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGQUIT:
+        return "SIGQUIT";
+    default:
+        break;
+    }
+#endif
+    return {};
+}
+
 void exit_process(int status)
 {
     std::_Exit(status);
@@ -435,14 +487,27 @@ void exit_process(int status)
 void die_by_interrupt()
 {
 #if !defined(__wasi__)
-    handle_interrupt_with(SIG_DFL);
+    const int signal = interrupt_flag != 0 ? static_cast<int>(interrupt_flag) : SIGINT;
+    handle_signal_with(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
+    sigaddset(&set, signal);
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(SIGINT);
-#endif
+    ::raise(signal);
+    std::_Exit(128 + signal);
+#else
     std::_Exit(130);
+#endif
+}
+
+SystemText system_text(SystemError error)
+{
+    SystemText text;
+    const std::string_view words = error.code() != 0
+                                       ? std::string_view(std::strerror(static_cast<int>(error.code())))
+                                       : system_error_text(error);
+    text.length = words.copy(text.bytes.data(), text.bytes.size());
+    return text;
 }
 
 } // namespace crd2f01::os

@@ -16,13 +16,18 @@ HANDLE run_thread = nullptr;
 // The status Windows gives a program stopped by Ctrl-C.
 constexpr UINT STATUS_CONTROL_C_EXIT_CODE = 0xC000013A;
 
-SystemError from_last_error(DWORD e)
+SystemError condition_of(DWORD e)
 {
 #define CRD2F01_FROM_LAST_ERROR(name, text, posix, windows)                                                  \
     CRD2F01_MATCH_SYSTEM_ERROR(DWORD, e, name, windows)
     CRD2F01_SYSTEM_ERRORS(CRD2F01_FROM_LAST_ERROR)
 #undef CRD2F01_FROM_LAST_ERROR
     return SystemError::unknown;
+}
+
+SystemError from_last_error(DWORD e)
+{
+    return condition_of(e).with_code(e);
 }
 
 // A call that the handler cancelled is interrupted; any other failure is
@@ -73,11 +78,13 @@ BOOL WINAPI on_control(DWORD event)
 
 } // namespace
 
-void open_closed_standard_streams()
+ClosedStreams open_closed_standard_streams()
 {
+    ClosedStreams closed;
     for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
         const HANDLE h = GetStdHandle(which);
         if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+            closed.output = closed.output || which == STD_OUTPUT_HANDLE;
             const HANDLE null =
                 CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -86,6 +93,7 @@ void open_closed_standard_streams()
             }
         }
     }
+    return closed;
 }
 
 Found find_file(const char* name)
@@ -244,6 +252,9 @@ SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const 
         if (!WriteFile(native(file), bytes.data(), static_cast<DWORD>(bytes.size()), &n, &at)) {
             return failure_of(GetLastError());
         }
+        if (n == 0) {
+            return from_last_error(ERROR_DISK_FULL); // taken nothing, and said nothing
+        }
         offset += n;
         bytes = bytes.subspan(n);
     }
@@ -359,6 +370,32 @@ void clear_interrupt()
 bool interrupt_arrived()
 {
     return interrupt_flag != 0;
+}
+
+std::string_view ending_signal()
+{
+    return {}; // a console's Ctrl-C and Ctrl-Break are the keyboard's
+}
+
+SystemText system_text(SystemError error)
+{
+    SystemText text;
+    DWORD length = 0;
+    if (error.code() != 0) {
+        length = FormatMessageA(
+            FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+            nullptr, error.code(), 0, text.bytes.data(), static_cast<DWORD>(text.bytes.size()), nullptr);
+    }
+    // The message is a sentence: its blanks and full stop at the end go.
+    while (length > 0 && (text.bytes[length - 1] == ' ' || text.bytes[length - 1] == '.' ||
+                          text.bytes[length - 1] == '\r' || text.bytes[length - 1] == '\n')) {
+        --length;
+    }
+    if (length == 0) {
+        length = static_cast<DWORD>(system_error_text(error).copy(text.bytes.data(), text.bytes.size()));
+    }
+    text.length = length;
+    return text;
 }
 
 void exit_process(int status)

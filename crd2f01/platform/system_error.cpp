@@ -15,7 +15,7 @@ constexpr std::array TEXTS{
 
 std::string_view system_error_text(SystemError error)
 {
-    const auto at = static_cast<std::size_t>(error);
+    const auto at = static_cast<std::size_t>(error.condition());
     return at < TEXTS.size() ? TEXTS[at] : TEXTS.back();
 }
 

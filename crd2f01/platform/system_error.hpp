@@ -72,11 +72,55 @@
 
 namespace crd2f01 {
 
-enum class SystemError : std::uint8_t {
+// A condition of the list, with the platform's own code of the error
+// (errno, a Win32 error code) when a call gave it, so that the system's
+// own words can tell it; code 0 for an error the program found itself.
+// Errors are equal when their conditions are.
+class SystemError {
+public:
+    enum class Condition : std::uint8_t {
 #define CRD2F01_ENUMERATOR(name, text, posix, windows) name,
-    CRD2F01_SYSTEM_ERRORS(CRD2F01_ENUMERATOR)
+        CRD2F01_SYSTEM_ERRORS(CRD2F01_ENUMERATOR)
 #undef CRD2F01_ENUMERATOR
+    };
+
+    constexpr SystemError() = default;
+    constexpr explicit SystemError(Condition condition, std::uint32_t code = 0)
+        : condition_(condition), code_(code)
+    {
+    }
+    // The same condition, as the call that failed with `code` gave it.
+    constexpr SystemError with_code(std::uint32_t code) const
+    {
+        return SystemError(condition_, code);
+    }
+
+    constexpr Condition condition() const
+    {
+        return condition_;
+    }
+    constexpr std::uint32_t code() const
+    {
+        return code_;
+    }
+    friend constexpr bool operator==(SystemError a, SystemError b)
+    {
+        return a.condition_ == b.condition_;
+    }
+
+#define CRD2F01_CONSTANT(name, text, posix, windows) static const SystemError name;
+    CRD2F01_SYSTEM_ERRORS(CRD2F01_CONSTANT)
+#undef CRD2F01_CONSTANT
+
+private:
+    Condition condition_ = Condition::none;
+    std::uint32_t code_ = 0;
 };
+
+#define CRD2F01_CONSTANT(name, text, posix, windows)                                                         \
+    inline constexpr SystemError SystemError::name{SystemError::Condition::name};
+CRD2F01_SYSTEM_ERRORS(CRD2F01_CONSTANT)
+#undef CRD2F01_CONSTANT
 
 // The text a failure report gives for the condition.
 std::string_view system_error_text(SystemError error);

@@ -263,7 +263,7 @@ Failure RecordChannel::end_operation(Failure failure, std::string_view file, std
 {
     if (!failure && os::interrupt_arrived()) {
         failure = Failure{FailureCode::keyboard_interrupt, {}};
-        diagnostic_.start(file, record).put("interrupted from the keyboard");
+        tell_interrupt(file, record);
     }
     return failure;
 }
@@ -273,11 +273,22 @@ Failure RecordChannel::system_fault(std::string_view file, std::int32_t record, 
 {
     const Failure failure = system_failure(error);
     if (failure.code == FailureCode::keyboard_interrupt) {
-        diagnostic_.start(file, record).put("interrupted from the keyboard");
+        tell_interrupt(file, record);
     } else {
-        diagnostic_.start(file, record).put(operation).put(": ").put(system_error_text(error));
+        diagnostic_.start(file, record).put(operation).put(": ").put(os::system_text(error).view());
     }
     return failure;
+}
+
+void RecordChannel::tell_interrupt(std::string_view file, std::int32_t record)
+{
+    const std::string_view signal = os::ending_signal();
+    diagnostic_.start(file, record);
+    if (signal.empty()) {
+        diagnostic_.put("interrupted from the keyboard");
+    } else {
+        diagnostic_.put("stopped by ").put(signal);
+    }
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -512,6 +523,14 @@ void RecordChannel::to_stdout(std::span<const char> bytes)
         capture_->console(bytes);
         return;
     }
+    if (stdout_closed_ && !console_failed_) {
+        // Standard output was closed when the run started: its lines go to
+        // the null device that took its place.
+        console_failed_ = true;
+        Diagnostic lost;
+        lost.start(STANDARD_OUTPUT).put("closed when the run started; its lines are lost");
+        os::write_stderr(lost.line());
+    }
     const SystemError error = os::write_stdout(bytes);
     if (error == SystemError::none || console_failed_) {
         return;
@@ -521,7 +540,7 @@ void RecordChannel::to_stdout(std::span<const char> bytes)
     // The exit status still says that something was to be printed.
     console_failed_ = true;
     Diagnostic lost;
-    lost.start(STANDARD_OUTPUT).put("write: ").put(system_error_text(error)).put("; its lines are lost");
+    lost.start(STANDARD_OUTPUT).put("write: ").put(os::system_text(error).view()).put("; its lines are lost");
     os::write_stderr(lost.line());
 }
 
@@ -572,10 +591,16 @@ void RecordChannel::report_failure(const Failure& failure)
         return;
     }
     reported_ = true;
-    stdout_used_ = true;
     interrupted_ = failure.code == FailureCode::keyboard_interrupt;
     // Every earlier console record precedes the report.
     write_out_console();
+    if (interrupted_ && !os::ending_signal().empty()) {
+        // No report fits a signal that ends the run: standard error alone
+        // tells it.
+        write_diagnostic();
+        return;
+    }
+    stdout_used_ = true;
     std::array<char, MAX_REPORT_LENGTH> line{};
     const std::size_t length = compose_report(failure, line);
     to_stdout({line.data(), length});

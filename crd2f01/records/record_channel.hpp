@@ -163,6 +163,9 @@ public:
         ~OutputSink() = default;
     };
     void capture_output(OutputSink* sink) { capture_ = sink; }
+    // Standard output was closed at start and put on the null device: the
+    // first line written there is told on standard error as lost.
+    void standard_output_closed() { stdout_closed_ = true; }
 
     // The next read delivers record 1 again.
     Failure rewind_record_file(RecordFile& file);
@@ -220,6 +223,8 @@ private:
     Failure end_operation(Failure failure, std::string_view file = {}, std::int32_t record = 0);
     Failure system_fault(std::string_view file, std::int32_t record, std::string_view operation,
                          SystemError error);
+    // "interrupted from the keyboard", or the signal that stopped the run.
+    void tell_interrupt(std::string_view file, std::int32_t record);
     void tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,
                     std::span<const ReadTarget> targets, FailureCode code);
     bool give_name(RecordFile& file, std::string_view name);
@@ -249,6 +254,7 @@ private:
     Buffer console_buffer_;
     std::size_t console_pending_ = 0;
     bool console_failed_ = false;
+    bool stdout_closed_ = false;
 
     Diagnostic diagnostic_;
     OutputSink* capture_ = nullptr;

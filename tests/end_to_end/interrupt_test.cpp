@@ -1,7 +1,8 @@
 // The keyboard interrupt is never lost and never waits: a read that waits
 // for input returns at once, and one that arrives at any moment of a run
 // is reported by the next record operation. Either way the run reports
-// KO-05, closes its files and ends by the interrupt signal.
+// KO-05, closes its files and ends by the interrupt signal. SIGTERM, SIGHUP
+// and SIGQUIT end it the same way, told on standard error alone.
 #include "tests/support/f05.hpp"
 #include "tests/support/program.hpp"
 
@@ -29,6 +30,27 @@ void skip_without_signals()
     }
 }
 
+// A table of 200 atoms: more than a small pipe holds.
+const std::string LONG_SOURCE = [] {
+    std::vector<TestAtom> atoms;
+    for (int i = 0; i < 200; ++i) {
+        atoms.push_back({6, i * 0.5, -i * 0.25, 1.0, i + 1});
+    }
+    return f05(atoms);
+}();
+
+struct EndingSignal {
+    int number;
+    std::string out;  // standard output afterwards
+    std::string told; // the end of the line on standard error
+};
+const EndingSignal ENDING_SIGNALS[] = {
+    {SIGINT, INTERRUPTED, ": interrupted from the keyboard\n"},
+    {SIGTERM, "", ": stopped by SIGTERM\n"},
+    {SIGHUP, "", ": stopped by SIGHUP\n"},
+    {SIGQUIT, "", ": stopped by SIGQUIT\n"},
+};
+
 TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
 {
     skip_without_signals();
@@ -40,7 +62,9 @@ TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
         // Makes the program's call wait; returns the descriptor to close after.
         std::function<int(const ScratchDirectory&)> arrange;
         std::string waits_in; // part of the kernel function it waits in
-        std::string told;
+        std::string where;    // the start of the line on standard error; "" when the record may vary
+        // What the test's reader takes from a FIFO result once the program has ended.
+        bool result_read = false;
     };
     const Case cases[] = {
         {"a read of a FIFO whose writer writes nothing",
@@ -48,7 +72,7 @@ TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
              EXPECT_EQ(::mkfifo((dir / "F05").c_str(), 0666), 0);
              return ::open((dir / "F05").c_str(), O_RDWR); // a writer that stays
          },
-         "pipe_read", "crd2f01: F05:1: interrupted from the keyboard\n"},
+         "pipe_read", "crd2f01: F05:1"},
         {"the lock of a result file that another run holds",
          [](const ScratchDirectory& dir) {
              dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
@@ -56,7 +80,7 @@ TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
              EXPECT_EQ(::flock(held, LOCK_EX), 0);
              return held;
          },
-         "lock", "crd2f01: F01.F05: interrupted from the keyboard\n"},
+         "lock", "crd2f01: F01.F05"},
         {"the open of a FIFO result that has no reader",
          [](const ScratchDirectory& dir) {
              dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
@@ -64,25 +88,67 @@ TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
              EXPECT_EQ(::mkfifo((dir / "F01.F05").c_str(), 0666), 0);
              return ::open("/dev/null", O_RDONLY); // nothing to hold
          },
-         "partner", "crd2f01: F01.F05: interrupted from the keyboard\n"},
+         "partner", "crd2f01: F01.F05"},
+        {"a write to a FIFO result whose small pipe is full",
+         [](const ScratchDirectory& dir) {
+             dir.write("F05", LONG_SOURCE);
+             std::filesystem::remove(dir / "F01.F05");
+             EXPECT_EQ(::mkfifo((dir / "F01.F05").c_str(), 0666), 0);
+             // A reader that reads only once the program has ended.
+             const int reader = ::open((dir / "F01.F05").c_str(), O_RDONLY | O_NONBLOCK);
+             EXPECT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+             return reader;
+         },
+         "pipe_write", "", true},
     };
     for (const Case& c : cases) {
-        ScratchDirectory dir;
-        dir.write("F01.F05", "older result\r\n");
-        const int held = c.arrange(dir);
-        ASSERT_GE(held, 0) << c.what;
-        StartedProgram program(dir.path(), {});
-        ASSERT_TRUE(wait_until([&] { return program.waiting_in().find(c.waits_in) != std::string::npos; }))
-            << c.what << ": the program never waited, it is in " << program.waiting_in();
-        ::kill(program.pid(), SIGINT);
-        // Nothing more happens here: the program must end by itself.
-        const ProgramRun run = program.wait();
-        ::close(held);
-        EXPECT_EQ(run.out, INTERRUPTED) << c.what;
-        EXPECT_EQ(own_lines(run.err), c.told) << c.what;
-        EXPECT_EQ(run.signal, SIGINT) << c.what;
-        if (std::filesystem::is_regular_file(dir / "F01.F05")) {
-            EXPECT_EQ(dir.read("F01.F05"), "older result\r\n") << c.what;
+        for (const EndingSignal& signal : ENDING_SIGNALS) {
+            const std::string what = std::string(c.what) + ", signal " + std::to_string(signal.number);
+            ScratchDirectory dir;
+            dir.write("F01.F05", "older result\r\n");
+            const int held = c.arrange(dir);
+            ASSERT_GE(held, 0) << what;
+            StartedProgram program(dir.path(), {});
+            ASSERT_TRUE(wait_until([&] {
+                return program.waiting_in().find(c.waits_in) != std::string::npos;
+            })) << what
+                << ": the program never waited, it is in " << program.waiting_in();
+            ::kill(program.pid(), signal.number);
+            // Nothing more happens here: the program must end by itself.
+            const ProgramRun run = program.wait();
+            std::string got;
+            if (c.result_read) {
+                char buffer[4096];
+                for (ssize_t n; (n = ::read(held, buffer, sizeof buffer)) > 0;) {
+                    got.append(buffer, static_cast<std::size_t>(n));
+                }
+            }
+            ::close(held);
+            EXPECT_EQ(run.out, signal.out) << what;
+            const std::string own = own_lines(run.err);
+            if (c.where.empty()) {
+                EXPECT_TRUE(own.starts_with("crd2f01: F01.F05:") && own.ends_with(signal.told) &&
+                            own.find('\n') == own.size() - 1)
+                    << what << ": " << own;
+            } else {
+                EXPECT_EQ(own, c.where + signal.told) << what;
+            }
+            EXPECT_EQ(run.signal, signal.number) << what;
+            if (std::filesystem::is_regular_file(dir / "F01.F05")) {
+                EXPECT_EQ(dir.read("F01.F05"), "older result\r\n") << what;
+            }
+            if (c.result_read) {
+                // What reached the reader is the start of the table, and not all of it.
+                static const std::string table = [] {
+                    ScratchDirectory whole;
+                    whole.write("F05", LONG_SOURCE);
+                    run_program(whole.path());
+                    return whole.read("F01.F05");
+                }();
+                EXPECT_GT(got.size(), 0u) << what;
+                EXPECT_LT(got.size(), table.size()) << what;
+                EXPECT_EQ(table.compare(0, got.size(), got), 0) << what;
+            }
         }
     }
 }

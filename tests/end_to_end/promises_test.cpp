@@ -23,7 +23,12 @@ const std::string RESULT = result_file({"    6    1   0.52918  -1.32294   5.2917
 // No marker record, and a blank last record: a message, then a table without atoms.
 const std::string NO_MARKER_SOURCE = join_lines({"h1", "h2", "h3", "h4", ""});
 
-enum class Needs { anything, posix, unprivileged_user };
+enum class Needs {
+    anything,
+    posix,
+    unprivileged_user,
+    strace, // the native program without a sanitizer's runtime, under strace's fault injection
+};
 
 struct Condition {
     const char* name;
@@ -34,7 +39,40 @@ struct Condition {
     int exit_code;   // the status it exits with
     std::string f05; // F05 afterwards
     std::string f01; // F01.F05 afterwards, byte for byte ("" when absent or a directory)
+    int signal = 0;  // the signal that ends it, or 0
 };
+
+// strace around the program, quiet, making the n-th call of `kind` fail or
+// be followed by a signal: `fault` is "error=EDQUOT" or "signal=TERM".
+std::vector<std::string> injecting(const std::string& kind, const std::string& fault, int n)
+{
+    return {"strace",
+            "-o",
+            "/dev/null",
+            "-e",
+            "trace=" + kind,
+            "-e",
+            "inject=" + kind + ":" + fault + ":when=" + std::to_string(n)};
+}
+
+// A signal that ends the run right after the first record reached the
+// result: the file keeps that record, and only standard error tells.
+Condition signal_after_first_record(const char* name, const std::string& signal, int number)
+{
+    return {name,
+            Needs::strace,
+            [signal](const ScratchDirectory& dir, RunOptions& options) {
+                dir.write("F05", SOURCE);
+                dir.write("F01.F05", OLDER);
+                options.wrapper = injecting("write", "signal=" + signal, 1);
+            },
+            "",
+            "crd2f01: F01.F05:1: stopped by SIG" + signal + "\n",
+            -1,
+            SOURCE,
+            RESULT.substr(0, RESULT.find('\n') + 1),
+            number};
+}
 
 const Condition CONDITIONS[] = {
     {"the result named as the source", Needs::anything,
@@ -89,6 +127,36 @@ const Condition CONDITIONS[] = {
      "and 57 and 1 in column 65)\n"
      "crd2f01: standard output: write: Broken pipe; its lines are lost\n",
      1, NO_MARKER_SOURCE, result_file({})},
+    {"a source named through a loop of symbolic links", Needs::posix,
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         dir.write("F05", SOURCE);
+         std::filesystem::create_symlink("loop", dir / "loop");
+         options.arguments = {"loop"};
+     },
+     // The report keeps its texts; standard error gives the system's own.
+     "*ERR* IO-09 system file error - unknown error\r\n",
+     "crd2f01: loop: open: Too many levels of symbolic links\n", 1, SOURCE, ""},
+    {"a write refused for the disk quota", Needs::strace,
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         dir.write("F05", SOURCE);
+         dir.write("F01.F05", OLDER);
+         options.wrapper = injecting("write", "error=EDQUOT", 1);
+     },
+     "*ERR* IO-09 system file error - unknown error\r\n", "crd2f01: F01.F05:1: write: Disk quota exceeded\n",
+     1, SOURCE, ""},
+    signal_after_first_record("SIGTERM after the first record", "TERM", SIGTERM),
+    signal_after_first_record("SIGHUP after the first record", "HUP", SIGHUP),
+    signal_after_first_record("SIGQUIT after the first record", "QUIT", SIGQUIT),
+    {"standard output closed, its lines lost", Needs::posix,
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         dir.write("F01.F05", OLDER);
+         options.closed_streams = {1};
+     },
+     "",
+     "crd2f01: standard output: closed when the run started; its lines are lost\n"
+     "crd2f01: F05: no such file in the current directory; the environment variable F05 names another file "
+     "to read\n",
+     1, "", OLDER},
     {"--help on a full device", Needs::posix,
      [](const ScratchDirectory& dir, RunOptions& options) {
          dir.write("F01.F05", OLDER);
@@ -110,6 +178,15 @@ std::string file_or_empty(const ScratchDirectory& dir, const std::string& name)
     return dir.exists(name) && !std::filesystem::is_directory(dir / name) ? dir.read(name) : "";
 }
 
+bool strace_can_run()
+{
+#ifdef CRD2F01_SANITIZED
+    return false; // the sanitizers' runtime makes calls of its own
+#else
+    return !on_emulator() && std::system("strace -V >/dev/null 2>&1") == 0;
+#endif
+}
+
 TEST(Promises, EachConditionIsReportedAndLeavesTheFilesAsPromised)
 {
     for (const Condition& c : CONDITIONS) {
@@ -117,11 +194,15 @@ TEST(Promises, EachConditionIsReportedAndLeavesTheFilesAsPromised)
             std::printf("skipped here: %s (links, limits and devices of a POSIX system)\n", c.name);
             continue;
         }
+        if (c.needs == Needs::strace && !strace_can_run()) {
+            std::printf("skipped here: %s (strace's fault injection on the native program)\n", c.name);
+            continue;
+        }
         ScratchDirectory dir;
         RunOptions options;
         c.arrange(dir, options);
         const ProgramRun run = run_program(dir.path(), options);
-        EXPECT_EQ(run.signal, 0) << c.name;
+        EXPECT_EQ(run.signal, c.signal) << c.name;
         EXPECT_EQ(run.exit_code, c.exit_code) << c.name;
         EXPECT_EQ(run.out, c.out) << c.name;
         EXPECT_EQ(own_lines(run.err), c.err) << c.name;
