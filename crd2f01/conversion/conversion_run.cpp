@@ -212,9 +212,11 @@ Failure convert(RecordChannel& channel, const CommandLine& files, AtomTable& tab
     if (source.failure) {
         return source.failure;
     }
-    const RecordChannel::Connection result =
-        channel.open_record_file(files.result_given ? files.result : RESULT_FILE_NAME, Disposition::unknown,
-                                 Access::write, files.result_given ? Naming::as_given : Naming::environment);
+    const RecordChannel::Connection result = channel.open_record_file(
+        files.result_given ? files.result : RESULT_FILE_NAME, Disposition::unknown, Access::write,
+        !files.result_given   ? Naming::environment
+        : files.result == "-" ? Naming::standard_output
+                              : Naming::as_given);
     if (result.failure) {
         return result.failure;
     }

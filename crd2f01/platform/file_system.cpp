@@ -14,6 +14,7 @@ public:
     }
     Opened open_write_only(const char* name) override { return os::open_write_only(name); }
     Opened open_standard_input() override { return os::open_standard_input(); }
+    Opened open_standard_output() override { return os::open_standard_output(); }
     Probed probe_kind(FileHandle file) override { return os::probe_kind(file); }
     Tested can_rewind(FileHandle file) override { return os::can_rewind(file); }
     SystemError lock_exclusive(FileHandle file) override { return os::lock_exclusive(file); }

@@ -19,6 +19,7 @@ public:
     virtual Opened open_read_write(const char* name, bool create) = 0;
     virtual Opened open_write_only(const char* name) = 0;
     virtual Opened open_standard_input() = 0;
+    virtual Opened open_standard_output() = 0;
     virtual Probed probe_kind(FileHandle file) = 0;
     virtual Tested can_rewind(FileHandle file) = 0;
     virtual SystemError lock_exclusive(FileHandle file) = 0;

@@ -83,8 +83,10 @@ Opened open_read_only(const char* name);
 Opened open_read_write(const char* name, bool create);
 // For writing alone: how a FIFO is opened, which then waits for a reader.
 Opened open_write_only(const char* name);
-// Standard input as a file of its own, closed independently of it.
+// Standard input, or output, as a file of its own, closed independently of
+// it.
 Opened open_standard_input();
+Opened open_standard_output();
 // An unlinked temporary file for reading and writing, gone when closed;
 // SystemError::unknown_system_call where the system has none.
 Opened open_temporary();
@@ -118,11 +120,14 @@ SystemError write_stderr(std::span<const char> bytes);
 // them for its code; the condition's text for an error the program found
 // itself (code 0).
 struct SystemText {
-    std::array<char, 160> bytes{};
+    std::array<char, 264> bytes{};
     std::size_t length = 0;
     std::string_view view() const { return {bytes.data(), length}; }
 };
 SystemText system_text(SystemError error);
+// The folder open_temporary() makes its file in: TMPDIR, else /tmp (on
+// Windows the system's own).
+SystemText temporary_folder();
 
 // Memory for buffers: nullptr when it cannot be had.
 void* allocate(std::size_t size);

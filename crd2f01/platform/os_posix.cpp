@@ -241,15 +241,39 @@ Opened open_standard_input()
 #endif
 }
 
+namespace {
+
+const char* folder_for_temporary_files()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder == nullptr || *folder == '\0' ? "/tmp" : folder;
+}
+
+} // namespace
+
+SystemText temporary_folder()
+{
+    SystemText text;
+    text.length = std::string_view(folder_for_temporary_files()).copy(text.bytes.data(), text.bytes.size());
+    return text;
+}
+
+Opened open_standard_output()
+{
+#if defined(__wasi__)
+    return {FileHandle{STDOUT_FILENO}, SystemError::none}; // WASI has no dup
+#else
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    return fd < 0 ? Opened{FileHandle{}, from_errno(errno)} : Opened{FileHandle{fd}, SystemError::none};
+#endif
+}
+
 Opened open_temporary()
 {
 #if defined(__wasi__)
     return {FileHandle{}, SystemError::unknown_system_call}; // nowhere to put one
 #else
-    const char* folder = std::getenv("TMPDIR");
-    if (folder == nullptr || *folder == '\0') {
-        folder = "/tmp";
-    }
+    const char* folder = folder_for_temporary_files();
 #if defined(O_TMPFILE)
     const int fd = ::openat(AT_FDCWD, folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {

@@ -137,14 +137,36 @@ Opened open_write_only(const char* name)
     return open_with(name, GENERIC_WRITE, OPEN_EXISTING);
 }
 
-Opened open_standard_input()
+namespace {
+
+Opened open_standard_stream(DWORD which)
 {
     HANDLE own = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(), &own, 0,
-                         FALSE, DUPLICATE_SAME_ACCESS)) {
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(which), GetCurrentProcess(), &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
         return {FileHandle{}, from_last_error(GetLastError())};
     }
     return {FileHandle{reinterpret_cast<std::intptr_t>(own)}, SystemError::none};
+}
+
+} // namespace
+
+Opened open_standard_input()
+{
+    return open_standard_stream(STD_INPUT_HANDLE);
+}
+
+Opened open_standard_output()
+{
+    return open_standard_stream(STD_OUTPUT_HANDLE);
+}
+
+SystemText temporary_folder()
+{
+    SystemText text;
+    const DWORD length = GetTempPathA(static_cast<DWORD>(text.bytes.size()), text.bytes.data());
+    text.length = length < text.bytes.size() ? length : 0;
+    return text;
 }
 
 Opened open_temporary()

@@ -46,6 +46,7 @@ Failure append_buffered(Buffer& buffer, std::size_t& pending, std::span<const ch
 
 constexpr std::string_view STANDARD_OUTPUT = "standard output";
 constexpr std::string_view STANDARD_INPUT = "standard input";
+constexpr std::string_view STANDARD_OUTPUT_NAME = STANDARD_OUTPUT;
 
 } // namespace
 
@@ -66,8 +67,13 @@ BlockSource::Block RecordFile::SystemFile::read_block(std::span<char> into)
     if (os::interrupt_arrived()) {
         return {0, SystemError::interrupted};
     }
+    if (keeping_error != SystemError::none) {
+        return {0, keeping_error};
+    }
     if (spool && spool->reading_kept()) {
-        return spool->read_kept(into);
+        const Block kept = spool->read_kept(into);
+        keeping_error = kept.error;
+        return kept;
     }
     if (!handle.is_open()) {
         return {0, SystemError::none}; // bytes in memory: all kept
@@ -75,10 +81,27 @@ BlockSource::Block RecordFile::SystemFile::read_block(std::span<char> into)
     const os::Transfer transfer = files->read(handle, into);
     if (spool && transfer.count > 0) {
         if (const SystemError error = spool->keep(into.first(transfer.count)); error != SystemError::none) {
+            keeping_error = error;
             return {0, error};
         }
     }
     return {transfer.count, transfer.error};
+}
+
+SystemError RecordFile::SystemFile::drop_rest(std::span<char> into)
+{
+    if (!spool || !handle.is_open() || keeping_error != SystemError::none) {
+        return SystemError::none;
+    }
+    for (;;) {
+        if (os::interrupt_arrived()) {
+            return SystemError::none; // the run ends by it
+        }
+        const os::Transfer transfer = files->read(handle, into);
+        if (transfer.error != SystemError::none || transfer.count == 0) {
+            return transfer.error == SystemError::interrupted ? SystemError::none : transfer.error;
+        }
+    }
 }
 
 // ---- opening ---------------------------------------------------------------
@@ -91,9 +114,11 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
     // use, exactly as it stands.
     const os::EnvironmentValue variable =
         naming == Naming::environment ? os::find_environment(trimmed) : os::EnvironmentValue{};
-    const std::string_view resolved = naming == Naming::standard_input ? STANDARD_INPUT
-                                      : variable.found()               ? variable.value()
-                                                                       : trimmed;
+    const bool stream = naming == Naming::standard_input || naming == Naming::standard_output;
+    const std::string_view resolved = naming == Naming::standard_input    ? STANDARD_INPUT
+                                      : naming == Naming::standard_output ? STANDARD_OUTPUT_NAME
+                                      : variable.found()                  ? variable.value()
+                                                                          : trimmed;
 
     const std::size_t slot = file_count_;
     assert(slot < files_.size());
@@ -114,8 +139,7 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
     }
     const char* path = file.name_.data();
 
-    const os::Found found =
-        naming == Naming::standard_input ? os::Found{true, {}} : files_system_->find_file(path);
+    const os::Found found = stream ? os::Found{true, {}} : files_system_->find_file(path);
     if (found.file.error != SystemError::none) {
         return refuse_system("open", found.file.error);
     }
@@ -143,7 +167,7 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
     // so that the open waits for its reader as a shell's redirection does.
     file.read_only_ = access == Access::read;
     file.same_as_ = found.exists ? connected_as(found.file.identity) : nullptr;
-    if (!file.read_only_ && file.same_as_ == nullptr && found.exists) {
+    if (!file.read_only_ && file.same_as_ == nullptr && found.exists && !stream) {
         const os::Tested writable = files_system_->file_writable(path);
         if (writable.error != SystemError::none) {
             return refuse_system("open", writable.error);
@@ -151,8 +175,9 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
         file.read_only_ = !writable.yes;
     }
     file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
-    const os::Opened opened = naming == Naming::standard_input ? files_system_->open_standard_input()
-                              : file.read_only_                ? files_system_->open_read_only(path)
+    const os::Opened opened = naming == Naming::standard_input    ? files_system_->open_standard_input()
+                              : naming == Naming::standard_output ? files_system_->open_standard_output()
+                              : file.read_only_                   ? files_system_->open_read_only(path)
                               : found.exists && found.file.kind == os::FileKind::fifo
                                   ? files_system_->open_write_only(path)
                                   : files_system_->open_read_write(path, disposition == Disposition::unknown);
@@ -188,7 +213,10 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
         file.same_as_ = connected_as(probed.identity);
         file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
     }
-    file.regular_ = probed.kind == os::FileKind::regular;
+    // Standard output is the caller's: what it is open on is never cut
+    // or locked, and the console keeps out of it.
+    file.regular_ = probed.kind == os::FileKind::regular && naming != Naming::standard_output;
+    console_to_stderr_ = console_to_stderr_ || naming == Naming::standard_output;
 
     file.block_ = Buffer(FILE_BUFFER_SIZE);
     if (!file.block_.ok()) {
@@ -280,6 +308,23 @@ Failure RecordChannel::system_fault(std::string_view file, std::int32_t record, 
     return failure;
 }
 
+Failure RecordChannel::keeping_fault(const RecordFile& file, SystemError error)
+{
+    const Failure failure = system_failure(error);
+    if (failure.code == FailureCode::keyboard_interrupt) {
+        tell_interrupt(file.name(), file.next_record_ - 1);
+        return failure;
+    }
+    diagnostic_.start(file.name()).put("keeping it ");
+    if (file.system_file_.spool->failed_in_file()) {
+        diagnostic_.put("in a temporary file in ").name(os::temporary_folder().view());
+    } else {
+        diagnostic_.put("in memory");
+    }
+    diagnostic_.put(": ").put(os::system_text(error).view());
+    return failure;
+}
+
 void RecordChannel::tell_interrupt(std::string_view file, std::int32_t record)
 {
     const std::string_view signal = os::ending_signal();
@@ -344,6 +389,9 @@ Failure RecordChannel::put_back(RecordFile& file, std::int32_t record, std::uint
         return end_of_file();
     }
     if (frame.outcome == ReadAhead::Outcome::error) {
+        if (file.system_file_.keeping_error != SystemError::none) {
+            return {failure_number(FailureCode::system_file_error), keeping_fault(file, frame.error)};
+        }
         return {failure_number(FailureCode::system_file_error),
                 system_fault(file.name(), file.next_record_ - 1, "read", frame.error)};
     }
@@ -376,7 +424,8 @@ ReadResult RecordChannel::read_record(RecordFile& file, const FieldLayout& layou
 
 ReadResult RecordChannel::end_read(const RecordFile& file, ReadResult result, ReadFailures failures)
 {
-    if (failures == ReadFailures::returned) {
+    // A source that could not be kept ends the run, whoever reads it.
+    if (failures == ReadFailures::returned && file.system_file_.keeping_error == SystemError::none) {
         result.failure = Failure{};
     }
     result.failure = end_operation(result.failure, file.name(), file.next_record_ - 1);
@@ -432,28 +481,37 @@ Failure RecordChannel::write_out(RecordFile& file)
     if (file.pending_ == 0) {
         return {};
     }
-    const std::span<const char> bytes{file.block_.data(), file.pending_};
+    std::span<const char> bytes{file.block_.data(), file.pending_};
     file.pending_ = 0; // what the system refused is not offered again
-    const os::Transfer transfer = files_system_->write(file.system_file_.handle, bytes);
-    // Records hold no line feed of their own: the line feeds that reached
-    // the file count its whole records, and a failure names the first
-    // record that did not reach it.
-    const auto taken = bytes.first(transfer.count);
-    file.records_out_ += static_cast<std::int32_t>(count_byte(taken.data(), taken.size(), '\n'));
-    const std::int32_t missing = file.records_out_ + 1;
-    if (transfer.error != SystemError::none) {
-        return system_fault(file.name(), missing, "write", transfer.error);
-    }
-    if (transfer.count < bytes.size()) {
+    // A block the system takes in part is followed by a write of the rest,
+    // so that the system tells its own reason (a file-size limit, a full
+    // disk); only a write that it takes none of, without a reason, is
+    // "disk full".
+    for (;;) {
+        const os::Transfer transfer = files_system_->write(file.system_file_.handle, bytes);
+        // Records hold no line feed of their own: the line feeds that
+        // reached the file count its whole records, and a failure names the
+        // first record that did not reach it.
+        const auto taken = bytes.first(transfer.count);
+        file.records_out_ += static_cast<std::int32_t>(count_byte(taken.data(), taken.size(), '\n'));
+        bytes = bytes.subspan(transfer.count);
+        const std::int32_t missing = file.records_out_ + 1;
+        if (transfer.error != SystemError::none) {
+            return system_fault(file.name(), missing, "write", transfer.error);
+        }
+        if (bytes.empty()) {
+            return {};
+        }
         // A pipe's reader may take part of a block before an interrupt.
         if (os::interrupt_arrived()) {
             return system_fault(file.name(), missing, "write", SystemError::interrupted);
         }
-        diagnostic_.start(file.name(), missing)
-            .put("write: the system took only part of a block (disk full)");
-        return Failure{FailureCode::system_file_error, DISK_FULL_TEXT};
+        if (transfer.count == 0) {
+            diagnostic_.start(file.name(), missing)
+                .put("write: the system took no more of the block and gave no reason (disk full)");
+            return Failure{FailureCode::system_file_error, DISK_FULL_TEXT};
+        }
     }
-    return {};
 }
 
 Failure RecordChannel::write_record(RecordFile& file, const FieldLayout& layout,
@@ -521,6 +579,10 @@ void RecordChannel::to_stdout(std::span<const char> bytes)
 {
     if (capture_ != nullptr) {
         capture_->console(bytes);
+        return;
+    }
+    if (console_to_stderr_) {
+        os::write_stderr(bytes);
         return;
     }
     if (stdout_closed_ && !console_failed_) {
@@ -625,6 +687,10 @@ Failure RecordChannel::close_file(RecordFile& file)
     Failure failure = write_out(file);
     if (!file.system_file_.handle.is_open()) {
         return failure; // bytes in memory
+    }
+    if (const SystemError error = file.system_file_.drop_rest(file.block_.span());
+        !failure && error != SystemError::none) {
+        failure = system_fault(file.name(), 0, "read", error);
     }
     const SystemError error = files_system_->close(file.system_file_.handle);
     file.system_file_.handle = os::FileHandle{};

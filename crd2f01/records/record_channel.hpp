@@ -48,6 +48,10 @@ enum class Naming : std::uint8_t {
     environment,    // the program's own name: a variable of the environment may replace it
     as_given,       // the user's: used as it stands
     standard_input, // not a name: standard input, shown as "standard input"
+    // Not a name: standard output, shown as "standard output", written as
+    // a pipe is (never cut or locked); the console lines then go to
+    // standard error.
+    standard_output,
 };
 
 // What becomes of end of file and the failures of a read: returned to the
@@ -102,6 +106,12 @@ private:
         os::FileHandle handle;
         // For a source that cannot be rewound: what was read, to read again.
         std::optional<Spool> spool;
+        // The spool's failure, which ends the run: every later block gives
+        // it again, so that no pass reads on past bytes that were lost.
+        SystemError keeping_error = SystemError::none;
+        // Reads the rest of the source, which no pass needs, and drops it,
+        // so that its writer is never cut off.
+        SystemError drop_rest(std::span<char> into);
     };
 
     Buffer name_;
@@ -223,6 +233,8 @@ private:
     Failure end_operation(Failure failure, std::string_view file = {}, std::int32_t record = 0);
     Failure system_fault(std::string_view file, std::int32_t record, std::string_view operation,
                          SystemError error);
+    // The failure of keeping a source that cannot be rewound.
+    Failure keeping_fault(const RecordFile& file, SystemError error);
     // "interrupted from the keyboard", or the signal that stopped the run.
     void tell_interrupt(std::string_view file, std::int32_t record);
     void tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,
@@ -255,6 +267,7 @@ private:
     std::size_t console_pending_ = 0;
     bool console_failed_ = false;
     bool stdout_closed_ = false;
+    bool console_to_stderr_ = false; // standard output carries the result
 
     Diagnostic diagnostic_;
     OutputSink* capture_ = nullptr;

@@ -19,17 +19,26 @@ SystemError Spool::to_file()
     if (opened.error == SystemError::unknown_system_call) {
         return SystemError::none; // no temporary files here: memory it is
     }
+    failed_in_file_ = true;
     if (opened.error != SystemError::none) {
         return opened.error;
     }
+    // The bytes in memory are let go only once the file holds them all.
+    if (const SystemError error =
+            os::write_all_at(opened.handle, 0, {memory_.data(), static_cast<std::size_t>(size_)});
+        error != SystemError::none) {
+        os::close(opened.handle);
+        return error;
+    }
+    failed_in_file_ = false;
     file_ = opened.handle;
-    const SystemError error = os::write_all_at(file_, 0, {memory_.data(), static_cast<std::size_t>(size_)});
     memory_ = Buffer();
-    return error;
+    return SystemError::none;
 }
 
 SystemError Spool::keep(std::span<const char> bytes)
 {
+    failed_in_file_ = false;
     const std::uint64_t needed = size_ + bytes.size();
     if (!file_.is_open() && needed > memory_.size()) {
         if (needed > MEMORY_LIMIT && memory_.ok()) {
@@ -54,6 +63,7 @@ SystemError Spool::keep(std::span<const char> bytes)
     }
     if (file_.is_open()) {
         if (const SystemError error = os::write_all_at(file_, size_, bytes); error != SystemError::none) {
+            failed_in_file_ = true;
             return error;
         }
     } else {
@@ -70,7 +80,15 @@ BlockSource::Block Spool::read_kept(std::span<char> into)
     if (file_.is_open()) {
         const os::Transfer transfer = os::read_at(file_, position_, into.first(count));
         position_ += transfer.count;
-        return {transfer.count, transfer.error};
+        failed_in_file_ = true;
+        if (transfer.error != SystemError::none) {
+            return {0, transfer.error};
+        }
+        if (transfer.count == 0 && count > 0) {
+            return {0, SystemError::io_error}; // the file holds less than was kept in it
+        }
+        failed_in_file_ = false;
+        return {transfer.count, SystemError::none};
     }
     std::memcpy(into.data(), memory_.data() + static_cast<std::size_t>(position_), count);
     position_ += count;

@@ -31,6 +31,9 @@ public:
     SystemError keep(std::span<const char> bytes);
     // Reads kept bytes from the position on.
     BlockSource::Block read_kept(std::span<char> into);
+    // Whether the last failure of keep() or read_kept() was the temporary
+    // file's (to make, write or read it), rather than memory's.
+    bool failed_in_file() const { return failed_in_file_; }
     void rewind() { position_ = 0; }
     // At a byte already kept.
     void position(std::uint64_t at) { position_ = at < size_ ? at : size_; }
@@ -42,6 +45,7 @@ private:
     os::FileHandle file_;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
+    bool failed_in_file_ = false;
 };
 
 } // namespace crd2f01

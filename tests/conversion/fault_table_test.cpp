@@ -67,6 +67,10 @@ public:
     {
         return fails(Call::open) ? os::Opened{{}, SystemError::io_error} : real().open_standard_input();
     }
+    os::Opened open_standard_output() override
+    {
+        return fails(Call::open) ? os::Opened{{}, SystemError::io_error} : real().open_standard_output();
+    }
     os::Probed probe_kind(os::FileHandle file) override
     {
         return fails(Call::probe_kind) ? os::Probed{os::FileKind::other, {}, SystemError::io_error}

@@ -82,9 +82,11 @@ const FaultCase CASES[] = {
          // The file-size signal keeps its default action, as a user's shell leaves it.
          options.wrapper = {"prlimit", "--fsize=100"};
      },
-     // 100 bytes hold the first two records whole: the third is the first that is missing.
-     "*ERR* IO-09 system file error - disk full\r\n",
-     "crd2f01: F01.F05:3: write: the system took only part of a block (disk full)\n", Left::prefix},
+     // 100 bytes hold the first two records whole: the third is the first
+     // that is missing. The rest of the block is offered again, and the
+     // system tells its reason.
+     "*ERR* IO-09 system file error - File too large\r\n", "crd2f01: F01.F05:3: write: File too large\n",
+     Left::prefix},
     {"too many open files", Needs::plain_runtime,
      [](const ScratchDirectory& dir, RunOptions& options) {
          valid_source(dir);

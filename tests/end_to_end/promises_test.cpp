@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -22,6 +23,17 @@ const std::string SOURCE = f05({{6, 1.0, -2.5, 10.0}});
 const std::string RESULT = result_file({"    6    1   0.52918  -1.32294   5.29177"});
 // No marker record, and a blank last record: a message, then a table without atoms.
 const std::string NO_MARKER_SOURCE = join_lines({"h1", "h2", "h3", "h4", ""});
+// More than a source that cannot be rewound keeps in memory before its
+// marker record: the rest must go to a temporary file.
+const std::string LARGE_SOURCE = [] {
+    std::vector<std::string> lines = f05_lines({{6, 1.0, -2.5, 10.0}});
+    lines.insert(lines.begin() + 5, 70'000, std::string(63, 'x'));
+    return join_lines(lines);
+}();
+// The file-size limit that falls inside the block the table is written in.
+constexpr std::size_t LIMIT_IN_A_BLOCK = 200;
+const std::string FIRST_RECORD_MISSING_AT_THE_LIMIT =
+    std::to_string(std::count(RESULT.begin(), RESULT.begin() + LIMIT_IN_A_BLOCK, '\n') + 1);
 
 enum class Needs {
     anything,
@@ -53,6 +65,35 @@ std::vector<std::string> injecting(const std::string& kind, const std::string& f
             "trace=" + kind,
             "-e",
             "inject=" + kind + ":" + fault + ":when=" + std::to_string(n)};
+}
+
+// The program reads `source` from a pipe that sh fills with cat.
+std::vector<std::string> piped_from(const std::string& source)
+{
+    return {"sh", "-c", "cat " + source + " | \"$0\" \"$@\""};
+}
+
+// A large source piped in, whose keeping in a temporary file fails: the
+// failure is told as what it is, and nothing is read past it.
+Condition keeping_fails(const char* name, Needs needs,
+                        std::function<void(const ScratchDirectory&, RunOptions&)> more,
+                        const std::string& folder, const std::string& text)
+{
+    return {name,
+            needs,
+            [more](const ScratchDirectory& dir, RunOptions& options) {
+                dir.write("large.f05", LARGE_SOURCE);
+                options.wrapper = piped_from("large.f05");
+                options.arguments = {"-"};
+                options.environment = {"TMPDIR=tmp"};
+                std::filesystem::create_directory(dir / "tmp");
+                more(dir, options);
+            },
+            "*ERR* IO-09 system file error - " + text + "\r\n",
+            "crd2f01: standard input: keeping it in a temporary file in " + folder + ": " + text + "\n",
+            1,
+            "",
+            ""};
 }
 
 // A signal that ends the run right after the first record reached the
@@ -157,6 +198,67 @@ const Condition CONDITIONS[] = {
      "crd2f01: F05: no such file in the current directory; the environment variable F05 names another file "
      "to read\n",
      1, "", OLDER},
+    {"a file-size limit inside the block of the table", Needs::posix,
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         dir.write("F05", SOURCE);
+         dir.write("F01.F05", OLDER);
+         options.wrapper = {"prlimit", "--fsize=" + std::to_string(LIMIT_IN_A_BLOCK)};
+     },
+     // The system took the block in part; the rest, offered again, tells why.
+     "*ERR* IO-09 system file error - File too large\r\n",
+     "crd2f01: F01.F05:" + FIRST_RECORD_MISSING_AT_THE_LIMIT + ": write: File too large\n", 1, SOURCE,
+     RESULT.substr(0, LIMIT_IN_A_BLOCK)},
+    keeping_fails(
+        "a kept source, its temporary folder missing", Needs::posix,
+        [](const ScratchDirectory&, RunOptions& options) { options.environment = {"TMPDIR=nothere"}; },
+        "nothere", "No such file or directory"),
+    keeping_fails(
+        "a kept source, its temporary folder not writable", Needs::unprivileged_user,
+        [](const ScratchDirectory& dir, RunOptions& options) {
+            ::chmod((dir / "tmp").c_str(), 0555);
+            options.as_nobody = running_as_root();
+        },
+        "tmp", "Permission denied"),
+    keeping_fails(
+        "a kept source, its temporary file cut short by a file-size limit", Needs::posix,
+        [](const ScratchDirectory&, RunOptions& options) {
+            options.wrapper.insert(options.wrapper.begin(), {"prlimit", "--fsize=1000000"});
+        },
+        "tmp", "File too large"),
+    keeping_fails(
+        "a kept source, its temporary folder full", Needs::strace,
+        [](const ScratchDirectory&, RunOptions& options) {
+            const std::vector<std::string> strace = {"strace", "-f",
+                                                     "-o",     "/dev/null",
+                                                     "-e",     "trace=pwrite64",
+                                                     "-e",     "inject=pwrite64:error=ENOSPC:when=1"};
+            options.wrapper.insert(options.wrapper.begin(), strace.begin(), strace.end());
+        },
+        "tmp", "No space left on device"),
+    {"a producer that writes on past the source's block", Needs::posix,
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         dir.write("F05", SOURCE);
+         // pipefail: the producer's status counts, and a broken pipe would be 141.
+         options.wrapper = {"bash", "-c",
+                            "set -o pipefail; { cat F05; head -c 1000000 /dev/zero; } | \"$0\" \"$@\""};
+         options.arguments = {"-"};
+     },
+     "", "", 0, SOURCE, RESULT},
+    {"- as the result: standard output carries the table alone", Needs::anything,
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         dir.write("F05", SOURCE);
+         options.arguments = {"F05", "-"};
+     },
+     RESULT, "", 0, SOURCE, ""},
+    {"- as the result: the console lines on standard error", Needs::posix,
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         dir.write("F05", NO_MARKER_SOURCE);
+         options.arguments = {"F05", "-"};
+     },
+     result_file({}),
+     "crd2f01: F05: no marker record among the 5 records searched (a marker record has D in columns 17, 37 "
+     "and 57 and 1 in column 65)\n",
+     1, NO_MARKER_SOURCE, ""},
     {"--help on a full device", Needs::posix,
      [](const ScratchDirectory& dir, RunOptions& options) {
          dir.write("F01.F05", OLDER);
@@ -208,6 +310,7 @@ TEST(Promises, EachConditionIsReportedAndLeavesTheFilesAsPromised)
         EXPECT_EQ(own_lines(run.err), c.err) << c.name;
         EXPECT_EQ(file_or_empty(dir, "F05"), c.f05) << c.name;
         EXPECT_EQ(file_or_empty(dir, "F01.F05"), c.f01) << c.name;
+        EXPECT_FALSE(dir.exists("-")) << c.name << ": a file named -";
     }
 }
 
