@@ -688,9 +688,13 @@ Failure RecordChannel::close_file(RecordFile& file)
     if (!file.system_file_.handle.is_open()) {
         return failure; // bytes in memory
     }
-    if (const SystemError error = file.system_file_.drop_rest(file.block_.span());
-        !failure && error != SystemError::none) {
-        failure = system_fault(file.name(), 0, "read", error);
+    // Once its end was met a terminal would wait for another: only a source
+    // read short of its end has a rest to drop.
+    if (file.end_of_file_position_ == 0) {
+        if (const SystemError error = file.system_file_.drop_rest(file.block_.span());
+            !failure && error != SystemError::none) {
+            failure = system_fault(file.name(), 0, "read", error);
+        }
     }
     const SystemError error = files_system_->close(file.system_file_.handle);
     file.system_file_.handle = os::FileHandle{};

@@ -192,6 +192,37 @@ TEST(CommandLine, SourcesThatCannotBeRewoundConvertAsAFileDoes)
     }
 }
 
+// A terminal gives more after its end-of-file character: once a pass met
+// the end, nothing is read after it, so one Ctrl-D ends the run.
+TEST(CommandLine, ATerminalSourceEndsAtItsFirstEndOfFile)
+{
+    if (on_windows() || on_wasi()) {
+        GTEST_SKIP() << "no terminals to test with here";
+    }
+    ScratchDirectory dir;
+    RunOptions options;
+    options.stdin_kind = Stdin::terminal;
+    options.arguments = {"-"};
+    StartedProgram program(dir.path(), options);
+    const std::string source = join_lines({"h1", "h2", "h3", "h4", ""}); // no marker record
+    ASSERT_EQ(::write(program.input(), source.data(), source.size()), static_cast<ssize_t>(source.size()));
+    program.close_input();
+    const std::string stat = "/proc/" + std::to_string(program.pid()) + "/stat";
+    const bool ended = wait_until([&] {
+        const std::string state = read_file(stat);
+        const std::size_t after_name = state.rfind(')');
+        return after_name == std::string::npos || state.compare(after_name + 2, 1, "Z") == 0;
+    });
+    EXPECT_TRUE(ended) << "the run waits for input after the end of its source; in " << program.waiting_in();
+    if (!ended) {
+        ::kill(program.pid(), SIGKILL);
+    }
+    const ProgramRun run = program.wait();
+    EXPECT_EQ(run.out, "*** Data Not Found ***\r\n");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(dir.read("F01.F05"), result_file({}));
+}
+
 // More than the spool keeps in memory: the rest goes to a temporary file,
 // and the result is the file's.
 TEST(CommandLine, ALargeSourceFromAPipeConvertsAsAFileDoes)
