@@ -46,7 +46,6 @@ Failure append_buffered(Buffer& buffer, std::size_t& pending, std::span<const ch
 
 constexpr std::string_view STANDARD_OUTPUT = "standard output";
 constexpr std::string_view STANDARD_INPUT = "standard input";
-constexpr std::string_view STANDARD_OUTPUT_NAME = STANDARD_OUTPUT;
 
 } // namespace
 
@@ -116,7 +115,7 @@ RecordChannel::Connection RecordChannel::open_record_file(std::string_view name,
         naming == Naming::environment ? os::find_environment(trimmed) : os::EnvironmentValue{};
     const bool stream = naming == Naming::standard_input || naming == Naming::standard_output;
     const std::string_view resolved = naming == Naming::standard_input    ? STANDARD_INPUT
-                                      : naming == Naming::standard_output ? STANDARD_OUTPUT_NAME
+                                      : naming == Naming::standard_output ? STANDARD_OUTPUT
                                       : variable.found()                  ? variable.value()
                                                                           : trimmed;
 
