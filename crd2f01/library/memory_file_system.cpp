@@ -68,6 +68,11 @@ os::Opened MemoryFileSystem::open_standard_input()
     return {{}, SystemError::bad_file_number}; // a run in memory has no standard input
 }
 
+os::Opened MemoryFileSystem::open_standard_output()
+{
+    return {{}, SystemError::bad_file_number}; // nor standard output
+}
+
 MemoryFileSystem::Open* MemoryFileSystem::find_open(os::FileHandle file)
 {
     const auto index = static_cast<std::size_t>(file.value);

@@ -27,6 +27,7 @@ public:
     os::Opened open_read_write(const char* name, bool create) override;
     os::Opened open_write_only(const char* name) override;
     os::Opened open_standard_input() override;
+    os::Opened open_standard_output() override;
     os::Probed probe_kind(os::FileHandle file) override;
     os::Tested can_rewind(os::FileHandle file) override;
     SystemError lock_exclusive(os::FileHandle file) override;
