@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <sstream>
 #include <string>
@@ -39,6 +41,9 @@ public:
     Call failing = Call::find_file;
     int failing_at = 0; // 0: none fails
     std::map<Call, int> calls;
+    // The bytes the written files take in all: past them a write takes
+    // nothing, and says nothing, as a full device may.
+    std::size_t room = SIZE_MAX;
 
     os::Found find_file(const char* name) override
     {
@@ -90,7 +95,12 @@ public:
     }
     os::Transfer write(os::FileHandle file, std::span<const char> bytes) override
     {
-        return fails(Call::write) ? os::Transfer{0, SystemError::io_error} : real().write(file, bytes);
+        if (fails(Call::write)) {
+            return {0, SystemError::io_error};
+        }
+        const os::Transfer transfer = real().write(file, bytes.first(std::min(bytes.size(), room)));
+        room -= transfer.count;
+        return transfer;
     }
     SystemError seek_to(os::FileHandle file, std::uint64_t offset) override
     {
@@ -208,6 +218,37 @@ TEST(FaultTable, EveryFailingCallOfTheFileSystemIsReportedAndNeverCorruptsTheRes
                 << " bytes that are neither the older file nor this run's";
         }
     }
+}
+
+// A block the system takes in part is written on; when the rest is taken
+// by nothing and no reason is given, the report is "disk full", naming the
+// first record that did not reach the file.
+TEST(FaultTable, AWriteTakenInPartAndThenNotAtAllIsDiskFull)
+{
+    const std::string source = testing::f05({{6, 1.0, -2.5, 10.0}});
+    testing::ScratchDirectory reference;
+    reference.write("F05", source);
+    FailingFileSystem whole;
+    InProcessRun clean;
+    run_in_process(whole, reference, clean);
+    const std::string complete = reference.read("F01.F05");
+
+    testing::ScratchDirectory dir;
+    dir.write("F05", source);
+    FailingFileSystem files;
+    const std::size_t first_record = complete.find('\n') + 1;
+    const std::size_t room = first_record + 10; // the first record, then part of the block of the rest
+    files.room = room;
+    InProcessRun run;
+    run_in_process(files, dir, run);
+    EXPECT_EQ(run.end.exit_status, 1);
+    EXPECT_EQ(run.captured.out, "*ERR* IO-09 system file error - disk full\r\n");
+    EXPECT_NE(
+        run.captured.err.find("F01.F05:2: write: the system took no more of the block and gave no reason "
+                              "(disk full)\n"),
+        std::string::npos)
+        << run.captured.err;
+    EXPECT_EQ(dir.read("F01.F05"), complete.substr(0, room));
 }
 
 } // namespace
