@@ -1,5 +1,7 @@
 #include "crd2f01/records/failure.hpp"
 
+#include "crd2f01/records/record_framing.hpp"
+
 #include <algorithm>
 #include <cassert>
 
@@ -27,7 +29,7 @@ std::size_t compose_report(const Failure& failure, std::span<char> out)
     const FailureKind& text = failure_kind(failure.code);
     std::size_t n = 0;
     auto put = [&](std::string_view s) {
-        const std::size_t room = out.size() - 2 - n; // CR LF always fits
+        const std::size_t room = out.size() - RECORD_TERMINATOR.size() - n; // the terminator always fits
         const std::size_t count = std::min(s.size(), room);
         std::copy_n(s.begin(), count, out.begin() + static_cast<std::ptrdiff_t>(n));
         n += count;
@@ -46,9 +48,9 @@ std::size_t compose_report(const Failure& failure, std::span<char> out)
         put(failure.argument);
         put(std::string_view(message.data() + placeholder + 3, message.size() - placeholder - 3));
     }
-    out[n++] = '\r';
-    out[n++] = '\n';
-    return n;
+    std::copy(RECORD_TERMINATOR.begin(), RECORD_TERMINATOR.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(n));
+    return n + RECORD_TERMINATOR.size();
 }
 
 } // namespace crd2f01

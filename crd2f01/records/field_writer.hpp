@@ -20,19 +20,19 @@
 
 namespace crd2f01 {
 
-// A value of a write: a 32-bit integer or a double.
+// A value of a write: a 32-bit integer, a double or a text.
 struct WriteValue {
-    enum class Kind : std::uint8_t { integer, real };
-    Kind kind;
+    enum class Kind : std::uint8_t { integer, real, text };
+    Kind kind = Kind::integer;
     std::int32_t integer = 0;
     double real = 0.0;
+    std::string_view text;
 
-    static WriteValue of(std::int32_t value) { return {Kind::integer, value, 0.0}; }
-    static WriteValue of(double value) { return {Kind::real, 0, value}; }
+    static WriteValue of(std::int32_t value) { return {Kind::integer, value, 0.0, {}}; }
+    static WriteValue of(double value) { return {Kind::real, 0, value, {}}; }
+    static WriteValue of(std::string_view value) { return {Kind::text, 0, 0.0, value}; }
 };
 
-// Every record written ends with CR LF.
-inline constexpr std::string_view RECORD_TERMINATOR = "\r\n";
 // Room for the longest record and its terminator.
 inline constexpr std::size_t RECORD_WITH_TERMINATOR = RECORD_LENGTH + RECORD_TERMINATOR.size();
 
@@ -68,7 +68,10 @@ struct Position {
 {
     const bool literal = field.kind == FieldKind::literal;
     at.column += static_cast<std::size_t>(field.advance);
-    const std::size_t width = literal ? field.literal.size() : static_cast<std::size_t>(field.width);
+    std::size_t width = literal ? field.literal.size() : static_cast<std::size_t>(field.width);
+    if (field.kind == FieldKind::text && width == 0) {
+        width = value->text.size(); // as wide as its value
+    }
     if (at.column + width > RECORD_LENGTH) {
         return FailureCode::past_end_of_record;
     }
@@ -80,6 +83,13 @@ struct Position {
     at.written = std::max(at.written, at.column);
     if (literal) {
         std::copy(field.literal.begin(), field.literal.end(), place.begin());
+    } else if (field.kind == FieldKind::text) {
+        // Right-justified in a wider field, its first characters in a
+        // narrower one.
+        assert(value->kind == WriteValue::Kind::text);
+        const std::size_t taken = std::min(width, value->text.size());
+        std::fill_n(place.begin(), width - taken, ' ');
+        std::copy_n(value->text.begin(), taken, place.end() - static_cast<std::ptrdiff_t>(taken));
     } else if (field.kind == FieldKind::integer) {
         assert(value->kind == WriteValue::Kind::integer);
         write_integer_field(value->integer, place);
@@ -111,9 +121,8 @@ build_fields(std::span<const LaidOutField> fields, std::span<const WriteValue> v
             return {code, 0};
         }
     }
-    out[at.written] = '\r';
-    out[at.written + 1] = '\n';
-    return {FailureCode::none, at.written + 2};
+    std::copy(RECORD_TERMINATOR.begin(), RECORD_TERMINATOR.end(), out.begin() + at.written);
+    return {FailureCode::none, at.written + RECORD_TERMINATOR.size()};
 }
 
 } // namespace field_writing

@@ -8,7 +8,6 @@ namespace {
 
 constexpr char LF = '\n';
 constexpr char CR = '\r';
-constexpr char CTRL_Z = '\x1A';
 
 } // namespace
 
@@ -24,7 +23,7 @@ bool ReadAhead::refill(SystemError& error)
     begin_ = 0;
     end_ = block.count;
     // Ctrl-Z is rare: find it once per block rather than once per record.
-    const char* z = find_byte(buffer_.data(), end_, CTRL_Z);
+    const char* z = find_byte(buffer_.data(), end_, END_OF_FILE_BYTE);
     ctrl_z_ = z ? static_cast<std::size_t>(z - buffer_.data()) : end_;
     return true;
 }

@@ -16,6 +16,7 @@
 #include "crd2f01/platform/system_error.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,25 @@
 namespace crd2f01 {
 
 inline constexpr std::size_t RECORD_LENGTH = 1024;
+
+// The bytes that frame records: every record written ends with
+// RECORD_TERMINATOR (CR LF), and Ctrl-Z ends what is read. A record's own
+// characters hold none of FRAMING_BYTES when it is to be read back as one.
+inline constexpr std::string_view RECORD_TERMINATOR = "\r\n";
+inline constexpr char END_OF_FILE_BYTE = '\x1A';
+inline constexpr std::string_view FRAMING_BYTES = "\r\n\x1A";
+
+// A record's text and its terminator, made at compile time: `text` is a
+// string literal.
+template <std::size_t N> struct TerminatedRecord {
+    std::array<char, N - 1 + RECORD_TERMINATOR.size()> bytes{};
+    explicit constexpr TerminatedRecord(const char (&text)[N])
+    {
+        std::copy_n(text, N - 1, bytes.begin());
+        std::copy(RECORD_TERMINATOR.begin(), RECORD_TERMINATOR.end(), bytes.begin() + (N - 1));
+    }
+    constexpr operator std::string_view() const { return {bytes.data(), bytes.size()}; }
+};
 
 // The first `byte` among the n bytes at p, or nullptr, found as fast with
 // any C library (some scan a byte or a word at a time): 32 and 16 bytes at
