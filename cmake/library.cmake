@@ -2,13 +2,14 @@
 # package, so that another program's find_package(crd2f01) gives the
 # targets crd2f01::crd2f01 (the library's one header, crd2f01/crd2f01.hpp)
 # and the layers under it, crd2f01::numbers, crd2f01::platform,
-# crd2f01::records, crd2f01::conversion and crd2f01::interchange (the F05
-# writer), with the headers under include/crd2f01/, as they stand in the
-# sources. They include each other as "crd2f01/LAYER/...", so a program's
-# own folders of the same names never stand in for them.
+# crd2f01::records, crd2f01::formats, crd2f01::conversion and
+# crd2f01::interchange (the F05 writer), with the headers under
+# include/crd2f01/, as they stand in the sources. They include each other
+# as "crd2f01/LAYER/...", so a program's own folders of the same names
+# never stand in for them.
 include(CMakePackageConfigHelpers)
 
-set(layers numbers platform records conversion interchange)
+set(layers numbers platform records formats conversion interchange)
 foreach(layer ${layers} library)
     # A consumer compiles the headers as C++20, whatever its own standard;
     # the archives go into its programs and shared objects alike.
@@ -28,8 +29,8 @@ foreach(layer ${layers})
 endforeach()
 set_target_properties(crd2f01_warnings PROPERTIES EXPORT_NAME warnings)
 
-install(TARGETS crd2f01_warnings crd2f01_numbers crd2f01_platform crd2f01_records crd2f01_conversion
-                crd2f01_interchange crd2f01_library
+install(TARGETS crd2f01_warnings crd2f01_numbers crd2f01_platform crd2f01_records crd2f01_formats
+                crd2f01_conversion crd2f01_interchange crd2f01_library
         EXPORT crd2f01Targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(EXPORT crd2f01Targets NAMESPACE crd2f01:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/crd2f01
         COMPONENT development)

@@ -2,8 +2,8 @@
 // on arbitrary bytes: no crash, no sanitizer finding, every record within
 // its length, and the forms compiled for the program's lists doing exactly
 // what the general reader and writer do.
-#include "crd2f01/conversion/conversion_run.hpp"
-#include "crd2f01/conversion/result_file.hpp"
+#include "crd2f01/formats/f01.hpp"
+#include "crd2f01/formats/f05.hpp"
 #include "crd2f01/records/field_reader.hpp"
 #include "crd2f01/records/field_writer.hpp"
 #include "crd2f01/records/record_framing.hpp"
@@ -136,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             read_fields_of<ATOMIC_NUMBER_LIST>(padded, ATOMIC_NUMBER_LIST, number_targets(numbers_compiled)),
             numbers, numbers_compiled);
 
-        // Whatever was read, the row it gives is always 40 characters, and
-        // both forms of the writer give the same bytes.
+        // Whatever was read, the row it gives is always as wide as the
+        // table's header, and both forms of the writer give the same bytes.
         if (coordinates == FailureCode::none) {
             std::array<char, RECORD_WITH_TERMINATOR> out{};
             std::array<char, RECORD_WITH_TERMINATOR> out_compiled{};
@@ -147,8 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const BuiltRecord built = build_record(ATOM_ROW_FIELDS, values, out);
             const BuiltRecord built_compiled =
                 build_record_of<ATOM_ROW_FIELDS>(ATOM_ROW_FIELDS, values, out_compiled);
-            if (built.length != 42 || built_compiled.length != 42 ||
-                !std::equal(out.begin(), out.begin() + 42, out_compiled.begin())) {
+            constexpr std::size_t row = TABLE_HEADER.size() + RECORD_TERMINATOR.size();
+            if (built.length != row || built_compiled.length != row ||
+                !std::equal(out.begin(), out.begin() + row, out_compiled.begin())) {
                 std::abort();
             }
         }

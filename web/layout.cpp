@@ -1,9 +1,10 @@
-// Writes the page's layout module: the result file's lines, the columns of
-// an atom row, the marker record's columns and the element symbols, from
-// the constants the programs use, so that the page reads a table by the
-// very layout it was written in and tells an F05 as the program does.
-#include "crd2f01/conversion/conversion_run.hpp"
-#include "crd2f01/conversion/result_file.hpp"
+// Writes the page's layout module: the files' default names, the result
+// file's lines, the columns of an atom row, the marker record's columns and
+// the element symbols, from the constants the programs use, so that the
+// page reads a table by the very layout it was written in and tells an F05
+// as the program does.
+#include "crd2f01/formats/f01.hpp"
+#include "crd2f01/formats/f05.hpp"
 #include "crd2f01/interchange/elements.hpp"
 
 #include <cstdio>
@@ -45,10 +46,12 @@ void print_constant(const char* name, std::string_view text)
 int main()
 {
     std::fputs("// Made by web/layout.cpp from the program's own constants.\n", stdout);
+    print_constant("SOURCE_NAME", SOURCE_FILE_NAME);
+    print_constant("RESULT_NAME", RESULT_FILE_NAME);
     print_constant("RECORD_TERMINATOR", RECORD_TERMINATOR);
     print_constant("TABLE_HEADER", TABLE_HEADER);
     print_constant("SEPARATOR", SEPARATOR);
-    print_constant("LAST_LINE", OPTION_LINES.back());
+    print_constant("LAST_LINE", CLOSING_LINES.back());
     // The atom row's fields in order: atomic number, NEQ, x, y, z, each
     // with its first column (counted from 0) and its width.
     std::fputs("export const ATOM_ROW = [\n", stdout);

@@ -2,6 +2,8 @@
 // writer.
 #pragma once
 
+#include "crd2f01/formats/f05.hpp"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -14,12 +16,6 @@ namespace crd2f01 {
 inline constexpr double BOHR_TO_ANGSTROM = 0.529177188873291015625;
 static_assert(std::bit_cast<std::uint64_t>(BOHR_TO_ANGSTROM) == 0x3FE0EF0500000000);
 static_assert(static_cast<double>(std::bit_cast<float>(std::uint32_t{0x3F077828})) == BOHR_TO_ANGSTROM);
-
-// The most coordinate records read from the block: at most 999 atoms and
-// the record that ends the block.
-inline constexpr int MAX_ATOM_RECORDS = 1000;
-inline constexpr int ATOMIC_NUMBERS_PER_RECORD = 8;
-inline constexpr int MAX_ATOMIC_NUMBER_RECORDS = MAX_ATOM_RECORDS / ATOMIC_NUMBERS_PER_RECORD;
 
 // Left uninitialised (the table is 56 KB, most of it unused). Every member of an
 // entry below the atom count is assigned before it is read: the

@@ -7,8 +7,6 @@
 namespace crd2f01 {
 namespace {
 
-constexpr int HEADER_RECORDS = 4;
-
 Failure print(RecordChannel& channel, std::string_view message)
 {
     return channel.write_console(message);
@@ -98,7 +96,7 @@ BlockOutcome read_coordinate_block(RecordChannel& channel, RecordFile& source, A
             return outcome;
         }
         ++outcome.records_read;
-        if (atom.neq == 0) {
+        if (atom.neq == CLOSING_NEQ) {
             outcome.complete = true;
             return outcome;
         }

@@ -32,12 +32,7 @@ Failure write_result_file(RecordChannel& channel, RecordFile& result, const Atom
             return f;
         }
     }
-    for (const std::string_view line : {SEPARATOR, NEQ_HEADER, SEPARATOR}) {
-        if (const Failure f = write_literal(channel, result, line)) {
-            return f;
-        }
-    }
-    for (const std::string_view line : OPTION_LINES) {
+    for (const std::string_view line : CLOSING_LINES) {
         if (const Failure f = write_literal(channel, result, line)) {
             return f;
         }

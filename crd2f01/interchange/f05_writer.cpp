@@ -1,12 +1,11 @@
 #include "crd2f01/interchange/f05_writer.hpp"
 
 #include "crd2f01/conversion/atom_table.hpp"
-#include "crd2f01/conversion/conversion_run.hpp"
-#include "crd2f01/conversion/result_file.hpp"
+#include "crd2f01/formats/f01.hpp"
+#include "crd2f01/formats/f05.hpp"
 #include "crd2f01/numbers/number_read.hpp"
 #include "crd2f01/numbers/number_write.hpp"
 
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,27 +14,13 @@
 namespace crd2f01::interchange {
 namespace {
 
-constexpr std::uint64_t TEN_DIGITS = 10'000'000'000; // 10^10: the mantissa has ten digits
-constexpr int SMALLEST_EXPONENT = -99;               // two exponent digits keep the D in its column
-constexpr int LARGEST_EXPONENT = 99;
 // Neighbours tried on each side of the nearest text; one or two are ever needed.
 constexpr int STEPS = 64;
 
-// The value sign x 0.dddddddddd x 10^exponent, the digits being `mantissa`
-// (zero, or ten digits).
-struct BohrText {
-    bool negative = false;
-    std::uint64_t mantissa = 0;
-    int exponent = 0;
-};
-
-std::string text_of(const BohrText& t)
+std::string text_of(const BohrDigits& t)
 {
-    char field[40];
-    std::snprintf(field, sizeof field, "%s0.%010" PRIu64 "D%c%02d", t.negative ? "-" : "", t.mantissa,
-                  t.exponent < 0 ? '-' : '+', std::abs(t.exponent));
-    const std::string text = field;
-    return std::string(static_cast<std::size_t>(BOHR_WIDTH) - text.size(), ' ') + text;
+    const BohrField field = bohr_field_text(t);
+    return {field.data(), field.size()};
 }
 
 std::string fixed_text(double angstrom)
@@ -53,45 +38,46 @@ std::string converted(const std::string& field)
 }
 
 // The nearest ten-digit text of `bohr`.
-BohrText nearest(double bohr)
+BohrDigits nearest(double bohr)
 {
-    BohrText t{std::signbit(bohr), 0, 0};
+    BohrDigits t{std::signbit(bohr), 0, 0};
     if (bohr == 0.0) {
         return {}; // zero, shown without a sign
     }
     char digits[40];
-    std::snprintf(digits, sizeof digits, "%.9e", std::fabs(bohr)); // d.ddddddddde+xx
+    std::snprintf(digits, sizeof digits, "%.*e", BOHR_DECIMALS - 1, std::fabs(bohr)); // d.ddddddddde+xx
     const std::string s = digits;
-    t.mantissa = std::strtoull((s.substr(0, 1) + s.substr(2, 9)).c_str(), nullptr, 10);
+    t.digits = std::strtoull((s.substr(0, 1) + s.substr(2, BOHR_DECIMALS - 1)).c_str(), nullptr, 10);
     t.exponent = std::atoi(s.c_str() + s.find('e') + 1) + 1;
-    if (t.exponent < SMALLEST_EXPONENT) {
+    if (t.exponent < -BOHR_LARGEST_EXPONENT) {
         t = {t.negative, 0, 0}; // too small for two exponent digits: zero
     }
     return t;
 }
 
 // The text `step` units of the last digit away, kept at ten digits.
-std::optional<BohrText> stepped(const BohrText& t, int step)
+std::optional<BohrDigits> stepped(const BohrDigits& t, int step)
 {
-    if (t.mantissa == 0) {
+    constexpr std::uint64_t LOWEST = BOHR_DIGITS_END / 10; // the least with no leading zero
+    if (t.digits == 0) {
         // Zero's neighbours: the smallest magnitude that still has a sign.
         if (step == 0) {
             return t;
         }
-        return BohrText{step < 0, TEN_DIGITS / 10, -9};
+        return BohrDigits{step < 0, LOWEST, -(BOHR_DECIMALS - 1)};
     }
-    BohrText s = t;
-    const auto n = static_cast<std::int64_t>(t.mantissa) + step;
-    if (n >= static_cast<std::int64_t>(TEN_DIGITS)) {
-        s.mantissa = static_cast<std::uint64_t>(n) / 10;
+    BohrDigits s = t;
+    const auto n = static_cast<std::int64_t>(t.digits) + step;
+    if (n >= static_cast<std::int64_t>(BOHR_DIGITS_END)) {
+        s.digits = static_cast<std::uint64_t>(n) / 10;
         ++s.exponent;
-    } else if (n < static_cast<std::int64_t>(TEN_DIGITS / 10)) {
-        s.mantissa = static_cast<std::uint64_t>(n) * 10;
+    } else if (n < static_cast<std::int64_t>(LOWEST)) {
+        s.digits = static_cast<std::uint64_t>(n) * 10;
         --s.exponent;
     } else {
-        s.mantissa = static_cast<std::uint64_t>(n);
+        s.digits = static_cast<std::uint64_t>(n);
     }
-    if (s.exponent < SMALLEST_EXPONENT || s.exponent > LARGEST_EXPONENT || s.mantissa < TEN_DIGITS / 10) {
+    if (std::abs(s.exponent) > BOHR_LARGEST_EXPONENT || s.digits < LOWEST) {
         return std::nullopt;
     }
     return s;
@@ -100,14 +86,7 @@ std::optional<BohrText> stepped(const BohrText& t, int step)
 void append_record(std::string& out, std::string_view record, bool crlf)
 {
     out.append(record);
-    out.append(crlf ? "\r\n" : "\n");
-}
-
-std::string neq_field(int neq)
-{
-    char field[16];
-    std::snprintf(field, sizeof field, "%*d", NEQ_WIDTH, neq);
-    return field;
+    out.append(crlf ? RECORD_TERMINATOR : "\n");
 }
 
 } // namespace
@@ -119,21 +98,14 @@ std::string nearest_bohr_field(double bohr)
 
 std::string atomic_number_record(std::span<const int> numbers)
 {
-    std::string record;
-    for (const int z : numbers) {
-        char field[16];
-        std::snprintf(field, sizeof field, "     %3d  ", z);
-        record += field;
-    }
-    while (!record.empty() && record.back() == ' ') {
-        record.pop_back();
-    }
-    return record;
+    std::array<char, RECORD_WITH_TERMINATOR> out;
+    return std::string(crd2f01::atomic_number_record(numbers, out));
 }
 
 std::string coordinate_record(const std::array<std::string, 3>& fields, int neq)
 {
-    return fields[0] + fields[1] + fields[2] + neq_field(neq);
+    std::array<char, RECORD_WITH_TERMINATOR> out;
+    return std::string(crd2f01::coordinate_record({fields[0], fields[1], fields[2]}, neq, out));
 }
 
 std::optional<std::string> bohr_field(double angstrom)
@@ -142,10 +114,10 @@ std::optional<std::string> bohr_field(double angstrom)
     if (!std::isfinite(angstrom) || wanted.find('*') != std::string::npos) {
         return std::nullopt;
     }
-    const BohrText start = nearest(angstrom / BOHR_TO_ANGSTROM);
+    const BohrDigits start = nearest(angstrom / BOHR_TO_ANGSTROM);
     for (int distance = 0; distance <= STEPS; ++distance) {
         for (const int step : {distance, -distance}) {
-            if (const std::optional<BohrText> t = stepped(start, step)) {
+            if (const std::optional<BohrDigits> t = stepped(start, step)) {
                 const std::string field = text_of(*t);
                 if (converted(field) == wanted) {
                     return field;
@@ -174,7 +146,7 @@ F05Text write_f05(const Molecule& molecule)
     for (std::size_t i = 0; i < molecule.header.size(); ++i) {
         const std::string& header = molecule.header[i];
         const std::string record = header.empty() ? " " : header;
-        if (record.find_first_of("\r\n\x1a") != std::string::npos) {
+        if (record.find_first_of(FRAMING_BYTES) != std::string::npos) {
             return refuse("header record " + std::to_string(i + 1) + " holds a line end or a Ctrl-Z");
         }
         if (record.size() > RECORD_LENGTH) {
@@ -189,9 +161,10 @@ F05Text write_f05(const Molecule& molecule)
     std::vector<int> numbers;
     for (std::size_t k = 0; k < count; ++k) {
         const int z = molecule.atoms[k].atomic_number;
-        if (z < -99 || z > 999) {
+        if (constexpr IntegerRange range = integer_range(ATOMIC_NUMBER_WIDTH); !range.holds(z)) {
             return refuse("atom " + std::to_string(k + 1) + ": atomic number " + std::to_string(z) +
-                          " does not fit its 3 columns (-99 to 999)");
+                          " does not fit its " + std::to_string(ATOMIC_NUMBER_WIDTH) + " columns (" +
+                          range.text() + ")");
         }
         numbers.push_back(z);
     }
@@ -205,30 +178,31 @@ F05Text write_f05(const Molecule& molecule)
         const MoleculeAtom& atom = molecule.atoms[k];
         const int neq = atom.neq.value_or(static_cast<int>(k + 1));
         const std::string which = "atom " + std::to_string(k + 1);
-        if (neq < -999 || neq > 9999) {
-            return refuse(which + ": NEQ " + std::to_string(neq) +
-                          " does not fit its 4 columns (-999 to 9999)");
+        // NEQ goes on into the table's narrower column.
+        if (!ROW_NEQ_RANGE.holds(neq)) {
+            return refuse(which + ": NEQ " + std::to_string(neq) + " does not fit its " +
+                          std::to_string(ROW_NEQ_WIDTH) + " columns (" + ROW_NEQ_RANGE.text() + ")");
         }
-        if (neq == 0) {
-            return refuse(which + ": NEQ 0 would end the coordinate block");
+        if (neq == CLOSING_NEQ) {
+            return refuse(which + ": NEQ " + std::to_string(CLOSING_NEQ) + " would end the coordinate block");
         }
-        if (k == 0 && std::abs(neq) % 10 != 1) {
-            return refuse("atom 1: NEQ " + std::to_string(neq) +
-                          " does not end in the digit 1, which marks the first coordinate record");
+        if (k == 0 && !neq_marks_the_block(neq)) {
+            return refuse("atom 1: NEQ " + std::to_string(neq) + " does not end in the digit " +
+                          MARKER.back() + ", which marks the first coordinate record");
         }
         std::array<std::string, 3> fields;
         const std::array<double, 3> angstrom = {atom.x, atom.y, atom.z};
         for (std::size_t axis = 0; axis < 3; ++axis) {
             const std::optional<std::string> field = bohr_field(angstrom[axis]);
             if (!field) {
-                return refuse(which + ": a coordinate outside -999.99999 to 9999.99999 angstrom");
+                return refuse(which + ": a coordinate outside " + coordinate_range_text() + " angstrom");
             }
             fields[axis] = *field;
         }
         append_record(out, coordinate_record(fields, neq), molecule.crlf);
     }
-    const std::string zero = text_of({});
-    append_record(out, coordinate_record({zero, zero, zero}, 0), molecule.crlf);
+    std::array<char, RECORD_WITH_TERMINATOR> closing;
+    append_record(out, closing_record(closing), molecule.crlf);
     return {std::move(out), {}};
 }
 

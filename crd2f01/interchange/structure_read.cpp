@@ -1,7 +1,7 @@
 #include "crd2f01/interchange/structure_read.hpp"
 
 #include "crd2f01/conversion/conversion_run.hpp"
-#include "crd2f01/conversion/result_file.hpp"
+#include "crd2f01/formats/f01.hpp"
 #include "crd2f01/numbers/number_read.hpp"
 #include "crd2f01/numbers/number_write.hpp"
 #include "crd2f01/records/field_reader.hpp"
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace crd2f01::interchange {
 namespace {
@@ -257,9 +258,8 @@ Structure read_f01(std::string_view name, std::string_view bytes)
         return fail(records.taken(),
                     read_row(*record, atom).empty() ? "an atom row outside the table" : std::string(what));
     };
-    const std::array<std::string_view, 2 + OPTION_LINES.size()> closing = {
-        NEQ_HEADER, SEPARATOR, OPTION_LINES[0], OPTION_LINES[1], OPTION_LINES[2], OPTION_LINES[3]};
-    for (const std::string_view line : closing) {
+    // The separator that ended the rows is the first of the closing lines.
+    for (const std::string_view line : std::span(CLOSING_LINES).subspan(1)) {
         record = records.next();
         if (!record) {
             return fail(records.taken() + 1,
