@@ -5,7 +5,8 @@
 // decimals. What an F05 cannot hold is dropped with one warning. Either
 // format reads a file by what it holds, since the usual names (F05 and
 // F01.F05) both end in .F05.
-#include "crd2f01/conversion/conversion_run.hpp"
+#include "crd2f01/formats/f01.hpp"
+#include "crd2f01/formats/f05.hpp"
 #include "crd2f01/interchange/elements.hpp"
 #include "crd2f01/interchange/f05_writer.hpp"
 #include "crd2f01/interchange/structure_read.hpp"
@@ -96,8 +97,8 @@ bool read_molecule(OBBase* base, OBConversion* conversion, const char* format)
     }
     const bool table = starts_as_table(bytes);
     const std::string name = !conversion->GetInFilename().empty() ? conversion->GetInFilename()
-                             : table                              ? "F01.F05"
-                                                                  : "F05";
+                             : table                              ? std::string(crd2f01::RESULT_FILE_NAME)
+                                                                  : std::string(crd2f01::SOURCE_FILE_NAME);
     Structure structure = table ? read_f01(name, bytes) : read_f05(name, bytes);
     if (!table && std::string_view(format) == "f01" && !structure.ok()) {
         structure.error =
@@ -145,8 +146,9 @@ public:
         const auto drop = [&](const std::string& what) { dropped += (dropped.empty() ? "" : ", ") + what; };
         std::string title = molecule->GetTitle();
         if (title.size() + 1 > crd2f01::RECORD_LENGTH ||
-            title.find_first_of("\r\n\x1a") != std::string::npos) {
-            title = title.substr(0, std::min(title.find_first_of("\r\n\x1a"), crd2f01::RECORD_LENGTH - 1));
+            title.find_first_of(crd2f01::FRAMING_BYTES) != std::string::npos) {
+            title = title.substr(
+                0, std::min(title.find_first_of(crd2f01::FRAMING_BYTES), crd2f01::RECORD_LENGTH - 1));
             drop("the title's part past one record");
         }
         // A title that reads as the marker record would start the block there.
