@@ -1,9 +1,12 @@
 // What the page reads from files: the atoms of an F01.F05 table (by the
 // layout the program writes it in), the formula, the principal axes, the
 // marker record that tells an F05, and the names of the files it offers.
-import { ATOM_ROW, LAST_LINE, MARKER, RECORD_TERMINATOR, SEPARATOR, SYMBOLS, TABLE_HEADER } from "layout";
+import {
+    ATOM_ROW, LAST_LINE, MARKER, RECORD_TERMINATOR, RESULT_NAME, SEPARATOR, SOURCE_NAME, SYMBOLS, TABLE_HEADER,
+} from "layout";
 
-export { TABLE_HEADER };
+// The program's own default names and table header.
+export { RESULT_NAME, SOURCE_NAME, TABLE_HEADER };
 
 export const symbolOf = (z) => SYMBOLS[z] ?? "X";
 
@@ -110,7 +113,6 @@ export const MARKER_REACH = Math.max(...MARKER.map((m) => m.column));
 // The names of the files the page offers: water.F05 gives water.F01.F05,
 // water.xyz (or any file read as an XYZ) gives water.F05 and then
 // water.F01.F05; any other name F01.F05.
-export const RESULT_NAME = "F01.F05";
 export const isXyzName = (name) => /\.xyz$/i.test(name);
 export const isOlderResult = (name) => name === RESULT_NAME || /\.F01\.F05$/i.test(name);
 export const f05NameOf = (xyzName) => xyzName.replace(/\.[^.]*$/, "") + ".F05";

@@ -7,7 +7,7 @@
 // is what crd2f01 converts; any other file is converted as an F05 itself.
 import { compare, inMemory, Lines } from "./compare.js";
 import { inMiB, LIMITS } from "./limits.js";
-import { isComplete, isMarkerRecord, MARKER_REACH, RESULT_NAME, TABLE_HEADER, isXyzName } from "./table.js";
+import { isComplete, isMarkerRecord, MARKER_REACH, RESULT_NAME, SOURCE_NAME, TABLE_HEADER, isXyzName } from "./table.js";
 import { BlobBytes, latin1, run } from "./wasi.js";
 
 // The file's name as xyz2f05's operand: one that starts with "-" is not
@@ -51,7 +51,7 @@ async function work({ program, writer, source, name, older }) {
         return { refused: `${name} is over ${inMiB(LIMITS.xyz)}, more than an XYZ of 999 atoms: refused unread.` };
     }
     const started = performance.now();
-    const ran = await run(program, ["crd2f01"], { files: [["F05", f05]] });
+    const ran = await run(program, ["crd2f01"], { files: [[SOURCE_NAME, f05]] });
     answer.run = {
         status: ran.status, trap: ran.trap, out: latin1(ran.out), err: latin1(ran.err),
         milliseconds: Math.round(performance.now() - started), result: ran.files.get(RESULT_NAME) ?? null,
