@@ -47,7 +47,7 @@ std::size_t escaped_length(std::string_view text)
 Diagnostic& Diagnostic::start()
 {
     clear();
-    return put("crd2f01: ");
+    return put(program_).put(": ");
 }
 
 Diagnostic& Diagnostic::start(std::string_view file, std::int32_t record)

@@ -25,6 +25,11 @@ public:
     static constexpr std::size_t LONGEST_NAME = 240;
     static constexpr std::string_view CUT_MARK = "...";
 
+    Diagnostic() = default;
+    // Lines that start with another program's name, for the tools beside
+    // crd2f01.
+    explicit Diagnostic(std::string_view program) : program_(program) {}
+
     bool empty() const { return length_ == 0; }
     void clear()
     {
@@ -32,7 +37,7 @@ public:
         cut_ = false;
     }
 
-    // Starts a new line: "crd2f01: ".
+    // Starts a new line: "crd2f01: " (or the program's name).
     Diagnostic& start();
     // Starts a new line: "crd2f01: FILE:RECORD: ", or "crd2f01: FILE: " when
     // `record` is 0.
@@ -55,6 +60,7 @@ public:
 private:
     Diagnostic& escaped(std::string_view text);
 
+    std::string_view program_ = "crd2f01";
     std::array<char, CAPACITY> text_{};
     std::size_t length_ = 0;
     bool cut_ = false; // the line reached its capacity and ends in the cut mark
