@@ -110,6 +110,22 @@ SystemError seek_to(FileHandle file, std::uint64_t offset);
 SystemError truncate_to_zero(FileHandle file);
 SystemError close(FileHandle file);
 
+// Replacing a file whole: the new bytes go to a file of their own in the
+// same folder, which takes the old one's place in one rename once complete,
+// so that a failure at any point leaves the old file as it was.
+// The length of the folder part of `name`, with its separator (0 for a
+// name in the working directory).
+std::size_t folder_length(std::string_view name);
+// A new file for writing alone; file_exists when `name` is taken. It gets
+// the permissions of `like` when that is a regular file, else those a new
+// file gets.
+Opened create_new(const char* name, const char* like);
+// Waits until the file's bytes are on the disk.
+SystemError sync_file(FileHandle file);
+// `from` takes the name `to` in one step, replacing the file of that name.
+SystemError rename_over(const char* from, const char* to);
+SystemError remove_file(const char* name);
+
 bool stdout_is_terminal();
 // Writes all of `bytes` to standard output, without newline translation.
 SystemError write_stdout(std::span<const char> bytes);

@@ -390,6 +390,51 @@ SystemError close(FileHandle file)
     return ::close(descriptor(file)) == 0 ? SystemError::none : from_errno(errno);
 }
 
+std::size_t folder_length(std::string_view name)
+{
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+Opened create_new(const char* name, const char* like)
+{
+    struct stat old {};
+    const bool keep_mode = ::stat(like, &old) == 0 && S_ISREG(old.st_mode);
+    const Opened made = open_with(name, O_WRONLY | O_CREAT | O_EXCL);
+#if !defined(__wasi__)
+    // Set afterwards: the file-creation mask applies to the open's mode only.
+    if (made.error == SystemError::none && keep_mode &&
+        ::fchmod(descriptor(made.handle), old.st_mode & 07777) != 0) {
+        const int error = errno;
+        ::close(descriptor(made.handle));
+        ::unlink(name);
+        return {FileHandle{}, from_errno(error)};
+    }
+#else
+    (void)keep_mode;
+#endif
+    return made;
+}
+
+SystemError sync_file(FileHandle file)
+{
+    int result = 0;
+    do {
+        result = ::fsync(descriptor(file));
+    } while (result != 0 && call_again(errno));
+    return result == 0 ? SystemError::none : error_of(errno);
+}
+
+SystemError rename_over(const char* from, const char* to)
+{
+    return ::rename(from, to) == 0 ? SystemError::none : from_errno(errno);
+}
+
+SystemError remove_file(const char* name)
+{
+    return ::unlink(name) == 0 ? SystemError::none : from_errno(errno);
+}
+
 bool stdout_is_terminal()
 {
     return ::isatty(STDOUT_FILENO) == 1;

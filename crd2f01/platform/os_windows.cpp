@@ -305,6 +305,41 @@ SystemError close(FileHandle file)
     return CloseHandle(native(file)) ? SystemError::none : from_last_error(GetLastError());
 }
 
+std::size_t folder_length(std::string_view name)
+{
+    const std::size_t separator = name.find_last_of("/\\:");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+Opened create_new(const char* name, const char* like)
+{
+    // Windows keeps no mode bits but the read-only attribute, which a
+    // replaced file does not pass on: a read-only file refuses the rename.
+    (void)like;
+    const HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return {FileHandle{}, failure_of(GetLastError())};
+    }
+    return {FileHandle{reinterpret_cast<std::intptr_t>(h)}, SystemError::none};
+}
+
+SystemError sync_file(FileHandle file)
+{
+    return FlushFileBuffers(native(file)) ? SystemError::none : from_last_error(GetLastError());
+}
+
+SystemError rename_over(const char* from, const char* to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? SystemError::none
+               : from_last_error(GetLastError());
+}
+
+SystemError remove_file(const char* name)
+{
+    return DeleteFileA(name) ? SystemError::none : from_last_error(GetLastError());
+}
+
 bool stdout_is_terminal()
 {
     DWORD mode = 0;
