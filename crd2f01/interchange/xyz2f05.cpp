@@ -1,149 +1,421 @@
-// xyz2f05 [--crlf] [XYZ [F05]]: an XYZ file (a count, a title, then one
+// xyz2f05 [OPTION]... [XYZ [F05]]: an XYZ file (a count, a title, then one
 // "element x y z" line an atom, in angstrom) becomes an F05 that crd2f01
 // converts back to the same coordinates at five decimals. Without
 // operands, or with "-", it reads standard input and writes standard
 // output. A plain list of "element x y z" lines, without count and title,
 // is taken too.
-#include "crd2f01/interchange/elements.hpp"
+//
+// It keeps crd2f01's promises: the input is read in the memory of one line
+// and one frame, and tested whole before anything is written; a result
+// file is written beside the old one and takes its place only when
+// complete, so an older F05 stays whole on any failure, limit or signal.
+#include "crd2f01/conversion/command_line.hpp"
 #include "crd2f01/interchange/f05_writer.hpp"
+#include "crd2f01/interchange/xyz_read.hpp"
+#include "crd2f01/platform/buffer.hpp"
+#include "crd2f01/platform/os.hpp"
+#include "crd2f01/records/diagnostic.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <cstring>
+#include <new>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace {
 
+using namespace crd2f01;
 using namespace crd2f01::interchange;
 
-constexpr const char* USAGE = "Usage: xyz2f05 [--crlf] [XYZ [F05]]\n"
-                              "\n"
-                              "Writes the F05 that crd2f01 converts back to the XYZ file's coordinates\n"
-                              "at five decimals. XYZ and F05 default to standard input and output (-).\n"
-                              "\n"
-                              "  --crlf         CR LF line ends instead of LF\n"
-                              "  -h, --help     show this help and exit\n";
+constexpr std::string_view PROGRAM = "xyz2f05";
+constexpr std::string_view STANDARD_INPUT = "standard input";
+constexpr std::string_view STANDARD_OUTPUT = "standard output";
+// The longest line read: far beyond any XYZ line, and all a run keeps of
+// the input besides the first frame's atoms.
+constexpr std::size_t LONGEST_LINE = std::size_t{1} << 20;
+// Names tried for the file beside the result before giving up.
+constexpr int NAMES_TRIED = 1000;
 
-int fail(const std::string& why)
+constexpr std::string_view USAGE =
+    "Usage: xyz2f05 [OPTION]... [XYZ [F05]]\n"
+    "\n"
+    "Writes the F05 that crd2f01 converts back to the XYZ file's coordinates\n"
+    "at five decimals. XYZ and F05 default to standard input and output (-).\n"
+    "Only the first frame is written; what the F05 leaves out is told.\n"
+    "\n"
+    "  --crlf         CR LF line ends instead of LF\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "  --             end of the options: every later argument is a file\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the F05 was written (warnings may have been told on standard error)\n"
+    "  1  the XYZ was refused, or the F05 could not be written: standard error\n"
+    "     tells why, and an older F05 stays as it was\n"
+    "  2  the command line was wrong; no file was touched\n"
+    "  killed by SIGINT (130 in a shell) after Ctrl-C\n"
+    "\n"
+    "See man xyz2f05.\n";
+
+constexpr std::string_view VERSION = "xyz2f05 (crd2f01) " CRD2F01_VERSION "\n"
+                                     "Copyright (c) 2026 the crd2f01 authors.\n"
+                                     "License MIT <https://opensource.org/licenses/MIT>.\n"
+                                     "This is free software: you are free to change and redistribute it.\n"
+                                     "There is NO WARRANTY, to the extent permitted by law.\n";
+
+void tell(std::string_view line)
 {
-    std::cerr << "xyz2f05: " << why << "\n";
+    os::write_stderr(line);
+}
+
+// "xyz2f05: NAME: what: the system's text", and what follows from it.
+int fail(std::string_view name, std::string_view what, SystemError error, std::string_view then = {})
+{
+    Diagnostic line(PROGRAM);
+    line.start().name(name).put(": ").put(what);
+    if (error != SystemError::none) {
+        line.put(": ").put(system_error_text(error));
+    }
+    tell(line.put(then).line());
     return 1;
 }
 
-bool atom_line(const std::string& line, MoleculeAtom& atom)
+// After the keyboard interrupt (or a signal that ends a run as it does):
+// said, then the process ends as the signal's default action would.
+[[noreturn]] void end_interrupted(std::string_view name, std::string_view what)
 {
-    std::istringstream words(line);
-    std::string element;
-    std::string x, y, z;
-    if (!(words >> element >> x >> y >> z)) {
-        return false;
+    Diagnostic line(PROGRAM);
+    tell(line.start().name(name).put(": interrupted").put(what).line());
+    os::die_by_interrupt();
+}
+
+int usage_error(std::string_view what, std::string_view argument = {})
+{
+    Diagnostic line(PROGRAM);
+    line.start().put(what);
+    if (!argument.empty()) {
+        line.put(" '").name(argument).put("'");
     }
-    char* end = nullptr;
-    const long number = std::strtol(element.c_str(), &end, 10);
-    if (*end == '\0') {
-        atom.atomic_number = static_cast<int>(number);
-    } else if (const auto known = atomic_number_of(element)) {
-        atom.atomic_number = *known;
-    } else {
-        return false;
-    }
-    double* const into[] = {&atom.x, &atom.y, &atom.z};
-    const std::string* const texts[] = {&x, &y, &z};
-    for (int i = 0; i < 3; ++i) {
-        *into[i] = std::strtod(texts[i]->c_str(), &end);
-        if (*end != '\0' || end == texts[i]->c_str()) {
-            return false;
+    tell(line.line());
+    tell("Try 'xyz2f05 --help'.\n");
+    return USAGE_ERROR_STATUS;
+}
+
+int answer(std::string_view text)
+{
+    const SystemError error = os::write_stdout(text);
+    return error == SystemError::none ? 0 : fail(STANDARD_OUTPUT, "write", error);
+}
+
+// The input's lines, read into one buffer of LONGEST_LINE bytes.
+class LineReader {
+public:
+    LineReader(os::FileHandle file) : file_(file), buffer_(LONGEST_LINE) {}
+    bool ok() const { return buffer_.ok(); }
+
+    enum class Got : std::uint8_t { line, end, too_long, failed };
+    // The next line, without LF or CR LF.
+    Got next(std::string_view& line)
+    {
+        for (;;) {
+            const char* const start = buffer_.data() + start_;
+            if (const void* lf = std::memchr(start, '\n', filled_ - start_)) {
+                const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+                line = without_cr({start, length});
+                start_ += length + 1;
+                return Got::line;
+            }
+            if (ended_) {
+                if (start_ == filled_) {
+                    return Got::end;
+                }
+                line = without_cr({start, filled_ - start_});
+                start_ = filled_;
+                return Got::line; // the last line, without a line end
+            }
+            if (start_ > 0) {
+                std::memmove(buffer_.data(), start, filled_ - start_);
+                filled_ -= start_;
+                start_ = 0;
+            }
+            if (filled_ == buffer_.size()) {
+                return Got::too_long;
+            }
+            const os::Transfer read = os::read(file_, buffer_.span().subspan(filled_));
+            if (read.error != SystemError::none) {
+                error = read.error;
+                return Got::failed;
+            }
+            ended_ = read.count == 0;
+            filled_ += read.count;
+            if (os::interrupt_arrived()) {
+                error = SystemError::interrupted;
+                return Got::failed;
+            }
         }
     }
-    return true;
+    SystemError error = SystemError::none;
+
+private:
+    static std::string_view without_cr(std::string_view line)
+    {
+        return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+    }
+    os::FileHandle file_;
+    Buffer buffer_;
+    std::size_t start_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
+};
+
+// Reads the XYZ into `reader`; 0, or the exit status of a failure, told.
+int read_xyz(std::string_view input, XyzReader& reader)
+{
+    const bool standard = input == "-";
+    const std::string name(standard ? STANDARD_INPUT : input);
+    const os::Opened opened =
+        standard ? os::open_standard_input() : os::open_read_only(std::string(input).c_str());
+    if (opened.error == SystemError::interrupted) {
+        end_interrupted(name, "");
+    }
+    if (opened.error != SystemError::none) {
+        return fail(name, "open", opened.error);
+    }
+    struct Closer {
+        os::FileHandle file;
+        ~Closer() { os::close(file); }
+    } closer{opened.handle};
+    LineReader lines(opened.handle);
+    if (!lines.ok()) {
+        return fail(name, "open: no memory for the line buffer", SystemError::none);
+    }
+    for (std::string_view line;;) {
+        const LineReader::Got got = lines.next(line);
+        if (got == LineReader::Got::line) {
+            if (!reader.take(line)) {
+                break;
+            }
+            continue;
+        }
+        if (got == LineReader::Got::failed) {
+            if (lines.error == SystemError::interrupted) {
+                end_interrupted(name, "");
+            }
+            return fail(name, "read", lines.error);
+        }
+        if (got == LineReader::Got::too_long) {
+            Diagnostic message(PROGRAM);
+            tell(message.start()
+                     .name(name)
+                     .put(": a line longer than ")
+                     .counted(static_cast<std::int64_t>(LONGEST_LINE), "byte")
+                     .put(", which no XYZ holds")
+                     .line());
+            return 1;
+        }
+        reader.finish();
+        break;
+    }
+    if (!reader.error().empty()) {
+        tell(reader.error());
+        return 1;
+    }
+    return 0;
+}
+
+// Writes all of `bytes`, after a short write the rest, so that the
+// system's own error is told.
+SystemError write_all(os::FileHandle file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const os::Transfer done = os::write(file, bytes);
+        if (done.error != SystemError::none) {
+            return done.error;
+        }
+        if (os::interrupt_arrived()) {
+            return SystemError::interrupted;
+        }
+        bytes.remove_prefix(done.count);
+    }
+    return SystemError::none;
+}
+
+// A device, FIFO or terminal is written as it is: it has no old bytes to
+// keep and cannot be replaced.
+int write_in_place(const std::string& output, std::string_view bytes)
+{
+    const os::Opened opened = os::open_write_only(output.c_str());
+    if (opened.error == SystemError::interrupted) {
+        end_interrupted(output, "");
+    }
+    if (opened.error != SystemError::none) {
+        return fail(output, "open", opened.error);
+    }
+    const SystemError written = write_all(opened.handle, bytes);
+    const SystemError closed = os::close(opened.handle);
+    if (written == SystemError::interrupted) {
+        end_interrupted(output, "");
+    }
+    if (written != SystemError::none || closed != SystemError::none) {
+        return fail(output, written != SystemError::none ? "write" : "close",
+                    written != SystemError::none ? written : closed);
+    }
+    return 0;
+}
+
+// The F05 written to a new file in the result's folder, which then takes
+// the result's name; on any failure the new file goes and the old one
+// stays.
+int replace(const std::string& output, std::string_view bytes, bool existed)
+{
+    const std::string_view kept = existed ? "; the older file stays as it was" : "";
+    const std::string folder = output.substr(0, os::folder_length(output));
+    const std::string base = output.substr(folder.size());
+    std::string beside;
+    os::Opened opened{os::FileHandle{}, SystemError::file_exists};
+    for (int n = 1; n <= NAMES_TRIED && opened.error == SystemError::file_exists; ++n) {
+        beside = folder + "." + base.substr(0, 200) + ".xyz2f05-" + std::to_string(n);
+        opened = os::create_new(beside.c_str(), output.c_str());
+    }
+    if (opened.error == SystemError::interrupted) {
+        end_interrupted(output, kept);
+    }
+    if (opened.error != SystemError::none) {
+        return fail(output, "create a new file in its folder", opened.error, kept);
+    }
+    SystemError error = write_all(opened.handle, bytes);
+    const char* what = "write";
+    if (error == SystemError::none) {
+        error = os::sync_file(opened.handle);
+        what = "sync";
+    }
+    const SystemError closed = os::close(opened.handle);
+    if (error == SystemError::none) {
+        error = closed;
+        what = "close";
+    }
+    if (error == SystemError::none && os::interrupt_arrived()) {
+        error = SystemError::interrupted;
+    }
+    if (error == SystemError::none) {
+        error = os::rename_over(beside.c_str(), output.c_str());
+        what = "rename";
+    }
+    if (error == SystemError::none) {
+        return 0;
+    }
+    const SystemError removed = os::remove_file(beside.c_str());
+    if (error == SystemError::interrupted) {
+        end_interrupted(output, kept);
+    }
+    fail(output, what, error, kept);
+    if (removed != SystemError::none) {
+        fail(beside, "remove", removed);
+    }
+    return 1;
+}
+
+int write_f05_file(std::string_view output, std::string_view bytes)
+{
+    if (output == "-") {
+        const SystemError error = os::write_stdout(bytes);
+        return error == SystemError::none ? 0 : fail(STANDARD_OUTPUT, "write", error);
+    }
+    const std::string name(output);
+    const os::Found found = os::find_file(name.c_str());
+    if (found.file.error != SystemError::none) {
+        return fail(name, "find", found.file.error);
+    }
+    if (!found.exists) {
+        return replace(name, bytes, false);
+    }
+    if (found.file.kind == os::FileKind::directory) {
+        return fail(name, "a folder, not a file", SystemError::is_directory);
+    }
+    if (found.file.kind != os::FileKind::regular) {
+        return write_in_place(name, bytes);
+    }
+    const os::Tested writable = os::file_writable(name.c_str());
+    if (writable.error != SystemError::none) {
+        return fail(name, "test for writing", writable.error);
+    }
+    if (!writable.yes) {
+        return fail(name, "the file is read-only, and stays as it was", SystemError::none);
+    }
+    return replace(name, bytes, true);
+}
+
+int run(int argc, char** argv)
+{
+    bool crlf = false;
+    bool options_ended = false;
+    std::string_view operands[2];
+    int count = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (!options_ended && argument.size() > 1 && argument[0] == '-') {
+            if (argument == "--") {
+                options_ended = true;
+            } else if (argument == "--crlf") {
+                crlf = true;
+            } else if (argument == "-h" || argument == "--help") {
+                return answer(USAGE);
+            } else if (argument == "-V" || argument == "--version") {
+                return answer(VERSION);
+            } else {
+                return usage_error("unknown option", argument);
+            }
+            continue;
+        }
+        if (count == 2) {
+            return usage_error("too many arguments");
+        }
+        operands[count++] = argument;
+    }
+    const std::string_view input = count > 0 ? operands[0] : "-";
+    const std::string_view output = count > 1 ? operands[1] : "-";
+
+    const std::string input_name(input == "-" ? STANDARD_INPUT : input);
+    XyzReader reader(input_name, PROGRAM);
+    if (const int status = read_xyz(input, reader); status != 0) {
+        return status;
+    }
+    Molecule molecule = reader.molecule();
+    molecule.crlf = crlf;
+    // The file's name escaped, and shortened as messages shorten it: the
+    // record holds no line end.
+    Diagnostic from(PROGRAM);
+    std::string_view shown = from.start().name(input_name).line();
+    shown = shown.substr(PROGRAM.size() + 2, shown.size() - PROGRAM.size() - 3);
+    molecule.header[1] = " coordinates in bohr, made by xyz2f05 from " + std::string(shown);
+    const F05Text f05 = write_f05(molecule);
+    if (!f05.ok()) {
+        return fail(input_name, f05.error, SystemError::none);
+    }
+    for (const std::string& warning : reader.warnings()) {
+        tell(warning);
+    }
+    const int status = write_f05_file(output, f05.bytes);
+    if (os::interrupt_arrived()) {
+        end_interrupted(output == "-" ? STANDARD_OUTPUT : output,
+                        status == 0 ? " after the F05 was written" : "");
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bool crlf = false;
-    std::vector<std::string> operands;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--crlf") {
-            crlf = true;
-        } else if (argument == "-h" || argument == "--help") {
-            std::cout << USAGE;
-            return std::cout.flush() ? 0 : 1;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            std::cerr << "xyz2f05: unknown option '" << argument << "'\nTry 'xyz2f05 --help'.\n";
-            return 2;
-        } else {
-            operands.push_back(argument);
-        }
+    os::open_closed_standard_streams();
+    os::install_signal_actions();
+#if defined(__cpp_exceptions)
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        tell("xyz2f05: no memory for the molecule and its F05\n");
+        return 1;
     }
-    if (operands.size() > 2) {
-        std::cerr << "xyz2f05: too many arguments\nTry 'xyz2f05 --help'.\n";
-        return 2;
-    }
-    const std::string input = operands.empty() ? "-" : operands[0];
-    const std::string output = operands.size() < 2 ? "-" : operands[1];
-
-    std::ifstream file;
-    if (input != "-") {
-        file.open(input, std::ios::binary);
-        if (!file) {
-            return fail(input + ": cannot be read");
-        }
-    }
-    std::istream& in = input == "-" ? std::cin : file;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-
-    Molecule molecule;
-    molecule.crlf = crlf;
-    std::size_t first_atom = 0;
-    char* end = nullptr;
-    if (!lines.empty()) {
-        const long count = std::strtol(lines[0].c_str(), &end, 10);
-        if (end != lines[0].c_str() && std::string(end).find_first_not_of(" \t") == std::string::npos) {
-            // count, title, atoms
-            if (lines.size() < static_cast<std::size_t>(count) + 2 || count < 0) {
-                return fail(input + ": the count says " + std::to_string(count) +
-                            " atoms, the file has fewer lines");
-            }
-            molecule.header[0] = " " + (lines.size() > 1 ? lines[1] : std::string());
-            first_atom = 2;
-            lines.resize(static_cast<std::size_t>(count) + 2);
-        }
-    }
-    molecule.header[1] = " coordinates in bohr, made by xyz2f05 from " +
-                         (input == "-" ? std::string("standard input") : input);
-    for (std::size_t i = first_atom; i < lines.size(); ++i) {
-        if (lines[i].find_first_not_of(" \t") == std::string::npos && first_atom == 0) {
-            continue; // a blank line in a plain list
-        }
-        MoleculeAtom atom;
-        if (!atom_line(lines[i], atom)) {
-            return fail(input + ":" + std::to_string(i + 1) + ": not an \"element x y z\" line");
-        }
-        molecule.atoms.push_back(atom);
-    }
-    const F05Text f05 = write_f05(molecule);
-    if (!f05.ok()) {
-        return fail(input + ": " + f05.error);
-    }
-    if (output == "-") {
-        std::cout << f05.bytes;
-        return std::cout.flush() ? 0 : fail("standard output: the F05 could not be written");
-    }
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out << f05.bytes;
-    out.close();
-    return out ? 0 : fail(output + ": the F05 could not be written");
+#else
+    return run(argc, argv);
+#endif
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # xyz2f05 as a user runs it: an XYZ file and a plain list become F05s that
-# crd2f01 converts back to the same coordinates; a bad line, too many
-# atoms or a wrong command line write nothing and say why.
+# crd2f01 converts back to the same coordinates; then one table of hostile
+# inputs, each with the status, the whole of standard error and the files
+# afterwards: a refused input leaves the older F05 as it was and nothing
+# beside it, a warned one replaces it.
 #   xyz2f05_test.sh XYZ2F05 CRD2F01
 set -euo pipefail
 xyz2f05="$1"
@@ -9,7 +11,10 @@ crd2f01="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-fail() { echo "$1"; exit 1; }
+fail() {
+    echo "$1"
+    exit 1
+}
 
 printf '3\nwater\nO 0.0 0.0 0.11926\nH 0.0 0.76324 -0.47705\nh 0.0 -0.76324 -0.47705\n' > water.xyz
 "$xyz2f05" water.xyz F05
@@ -19,6 +24,7 @@ printf '3\nwater\nO 0.0 0.0 0.11926\nH 0.0 0.76324 -0.47705\nh 0.0 -0.76324 -0.4
     '    1    2   0.00000   0.76324  -0.47705' \
     '    1    3   0.00000  -0.76324  -0.47705')" ] || fail "the XYZ did not come back"
 [ "$(head -n 1 F05)" = " water" ] || fail "the title is not the first header record"
+cp F05 older.f05
 
 # A plain list from standard input, to standard output, with CR LF.
 printf '6 1.5 -2.25 3.0\nC 0.00001 0 -0.00001\n' | "$xyz2f05" --crlf > list.f05
@@ -28,23 +34,176 @@ grep -q $'\r$' list.f05 || fail "no CR LF line ends"
     '    6    1   1.50000  -2.25000   3.00000' \
     '    6    2   0.00001   0.00000  -0.00001')" ] || fail "the list did not come back"
 
-expect_refusal() { # status, message, arguments...
+# The replaced file keeps the older one's mode; a new one gets the mode
+# the file-creation mask gives.
+cp older.f05 kept.f05
+chmod 640 kept.f05
+"$xyz2f05" water.xyz kept.f05
+[ "$(stat -c %a kept.f05)" = 640 ] || fail "the replaced file's mode is $(stat -c %a kept.f05), not 640"
+(umask 077 && "$xyz2f05" water.xyz new.f05)
+[ "$(stat -c %a new.f05)" = 600 ] || fail "a new file's mode is $(stat -c %a new.f05), not 600"
+
+# One case: STATUS, the input's bytes (a printf format), standard error
+# with its lines joined by '|' (IN stands for the input's name), then the
+# F01.F05 rows, joined by '|', that crd2f01 makes of the result when
+# STATUS is 0. Each runs in a folder of its own with an older F05.
+hostile() {
+    local status=$1 input=$2 expected=$3 rows=${4:-}
+    local dir="case$((++cases))"
+    mkdir "$dir"
+    cp older.f05 "$dir/old.f05"
+    # shellcheck disable=SC2059 # the input is a format by design
+    printf -- "$input" > "$dir/in.xyz"
+    set +e
+    (cd "$dir" && "$xyz2f05" in.xyz old.f05 > out 2> err)
+    local got=$?
+    set -e
+    local said
+    said="$(tr '\n' '|' < "$dir/err")"
+    said="${said%|}"
+    local what="case $cases ($(head -c 60 "$dir/in.xyz" | tr '\n\0' '/@'))"
+    [ "$got" -eq "$status" ] || fail "$what: status $got, not $status; said: $said"
+    [ "$said" = "${expected//IN/in.xyz}" ] || fail "$what: said '$said', not '${expected//IN/in.xyz}'"
+    [ ! -s "$dir/out" ] || fail "$what: wrote on standard output"
+    [ "$(cd "$dir" && ls -A | sort | tr '\n' ' ')" = "err in.xyz old.f05 out " ] ||
+        fail "$what: files afterwards: $(ls -A "$dir")"
+    if [ "$status" -ne 0 ]; then
+        cmp -s older.f05 "$dir/old.f05" || fail "$what: the older F05 was changed"
+        return
+    fi
+    (cd "$dir" && "$crd2f01" old.f05 old.f01) || fail "$what: crd2f01 refused the F05"
+    [ "$(sed -n '2,/^---/p' "$dir/old.f01" | sed '$d' | tr -d '\r' | tr '\n' '|')" = "$rows|" ] ||
+        fail "$what: the rows are $(sed -n '2,/^---/p' "$dir/old.f01" | sed '$d' | tr '\n' '|')"
+}
+cases=0
+row1='    6    1   0.00000   0.00000   0.00000'
+# Values that cannot be written are refused before any is formatted.
+hostile 1 '1\nt\nO nan 0 0\n' 'xyz2f05: IN:3: "nan" is not a finite number'
+hostile 1 '1\nt\nO 0 -Inf 0\n' 'xyz2f05: IN:3: "-Inf" is not a finite number'
+hostile 1 '1\nt\nO 0 0 1e400\n' 'xyz2f05: IN:3: "1e400" is beyond what a double holds'
+hostile 1 '1\nt\nO 0 0x10 0\n' 'xyz2f05: IN:3: "0x10" is not a number'
+hostile 1 '1\nt\nC 10000 0 0\n' \
+    'xyz2f05: IN:3: the coordinate "10000" is outside -999.99999 to 9999.99999 angstrom'
+# Counts and lines that do not make the frame the count gives.
+hostile 1 '2\nt\nC 0 0 0\nC 1 0 0\nC 2 0 0\n' \
+    'xyz2f05: IN:5: not the atom count of a next frame, and the count on line 1 gives 2 atoms'
+hostile 1 '1\nt\nC 0 0 0\nend\n' \
+    'xyz2f05: IN:4: not the atom count of a next frame, and the count on line 1 gives 1 atom'
+hostile 1 '3\nt\nC 0 0 0\nC 1 0 0\n' 'xyz2f05: IN: the file ends after 2 of the 3 atoms that the count on line 1 gives'
+hostile 1 '1\n' 'xyz2f05: IN: the file ends before the title line that follows the count on line 1'
+hostile 1 '-1\nt\n' 'xyz2f05: IN:1: the count -1 is not a number of atoms'
+hostile 1 '0\nt\n' 'xyz2f05: IN:1: the count is 0, and an F05 needs at least one atom'
+hostile 1 '4294967304\nt\nC 0 0 0\n' 'xyz2f05: IN:1: too many atoms: 4294967304, and an F05 holds at most 999'
+hostile 1 '1\nt\nC 0 0 0\n2147483648\nt\n' 'xyz2f05: IN:4: the count 2147483648 is more than an int holds'
+hostile 1 '1\nt\nC 0 0 0\n2\nt\nC 0 0 0\n\n' \
+    'xyz2f05: IN:7: a blank line among the atoms of the frame whose count is on line 4'
+hostile 1 '' 'xyz2f05: IN: empty: no atoms'
+hostile 1 '\n \n' 'xyz2f05: IN: no atoms, and an F05 needs at least one'
+hostile 1 '2\nbad\nC 0 0 0\nC 0 zero 0\n' 'xyz2f05: IN:4: "zero" is not a number'
+hostile 1 '1\nt\nC 0 0\n' 'xyz2f05: IN:3: not an "element x y z" line'
+# Bytes that are not text, wherever they stand.
+hostile 1 '1\nt\nC 0\0 0 0\n' 'xyz2f05: IN:3: the byte "\x00" in column 4 is not text'
+hostile 1 '1\nt\033[1m\nC 0 0 0\n' 'xyz2f05: IN:2: the byte "\x1b" in column 2 is not text'
+hostile 1 '1\rt\rC 0 0 0\r' 'xyz2f05: IN:1: the byte "\r" in column 2 is not text'
+hostile 1 '1\nt\nC 0 0 0\n1\nt\x1a\nC 0 0 0\n' 'xyz2f05: IN:5: the byte "\x1a" in column 2 is not text'
+# Elements: numbers within an int and the table, no dummy atoms; names
+# are shown escaped.
+hostile 1 '1\nt\n4294967302 1 2 3\n' 'xyz2f05: IN:3: atomic number "4294967302" is not an element (1 to 118)'
+hostile 1 '1\nt\n119 1 2 3\n' 'xyz2f05: IN:3: atomic number "119" is not an element (1 to 118)'
+hostile 1 '1\nt\n0 1 2 3\n' 'xyz2f05: IN:3: atomic number 0 is a dummy atom, and an F05 holds only elements'
+hostile 1 '1\nt\nX 0 0 0\n' 'xyz2f05: IN:3: "X" is a dummy atom, and an F05 holds only elements'
+hostile 1 '1\nt\nbq 0 0 0\n' 'xyz2f05: IN:3: "bq" is a dummy atom, and an F05 holds only elements'
+hostile 1 '1\nt\nDu 0 0 0\n' 'xyz2f05: IN:3: "Du" is a dummy atom, and an F05 holds only elements'
+hostile 1 '1\nt\nC1 0 0 0\n' 'xyz2f05: IN:3: "C1" is not an element'
+hostile 1 '1\nt\n\xc3\xa9\x22 0 0 0\n' 'xyz2f05: IN:3: "\xc3\xa9\"" is not an element'
+# Too many atoms, counted or listed.
+hostile 1 "1000\nmany\n$(for i in $(seq 1000); do printf 'C %d 0 0\\n' "$i"; done)" \
+    'xyz2f05: IN:1: too many atoms: 1000, and an F05 holds at most 999'
+hostile 1 "$(for i in $(seq 1000); do printf 'C %d 0 0\\n' "$i"; done)" \
+    'xyz2f05: IN:1000: too many atoms: more than 999, and an F05 holds at most 999'
+# Read and written, with a word for what is left out.
+hostile 0 '1\nt\nC 0 0 0\n2\nu\nC 1 1 1\nC 2 2 2\n1\nv\nanything\n\n\n' \
+    'xyz2f05: IN: 3 frames read; an F05 holds one molecule: only the first is written' "$row1"
+hostile 0 '1\r\nt\r\nC 0 0 0\r\n\r\n \t\n' '' "$row1"
+hostile 0 '1\nLattice="1 0 0 0 1 0 0 0 1" Properties=species:S:1:pos:R:3:forces:R:3 pbc="T T T" e=1\nC 0 0 0 1 2 3\n' \
+    'xyz2f05: IN:2: left out of the F05: the cell (Lattice=), the periodic boundaries (pbc=), the per-atom properties forces' \
+    "$row1"
+hostile 0 '2\nProperties=pos:R:3:species:S:1\n1.5 0 0 O\n0 0 0 H\n' '' \
+    '    8    1   1.50000   0.00000   0.00000|    1    2   0.00000   0.00000   0.00000'
+hostile 1 '1\nProperties=species:S:1:pos:R\nC 0 0 0\n' 'xyz2f05: IN:2: Properties= is not a list of name:type:count'
+hostile 1 '1\nProperties=species:S:1:mass:R:1\nC 0\n' 'xyz2f05: IN:2: Properties= gives no species or no pos column'
+hostile 1 '1\nProperties=species:S:1:pos:R:3:q:R:1\nC 0 0 0\n' 'xyz2f05: IN:3: fewer columns than the 5 that Properties= gives'
+hostile 0 '2\nt\nC 0 0 0 0.5\nC 0 0 0 -0.5 x\n' \
+    'xyz2f05: IN:3: left out of the F05: the columns after x y z, on 2 lines from this one on' \
+    "$row1|    6    2   0.00000   0.00000   0.00000"
+hostile 0 '2\nt\nD 0 0 0\nt 0 0 1\n' \
+    'xyz2f05: IN:3: "D" is written as hydrogen, and so is every deuterium and tritium after it: an F05 holds no isotopes' \
+    '    1    1   0.00000   0.00000   0.00000|    1    2   0.00000   0.00000   1.00000'
+hostile 0 "1\n$(printf '%15sD%19sD%19sD%7s1' '' '' '' '')\nC 0 0 0\n" \
+    'xyz2f05: IN:2: the title is left out: the F05 would take it for its marker record' "$row1"
+hostile 0 "1\n$(printf 'x%.0s' $(seq 1100))\nC 0 0 0\n" \
+    'xyz2f05: IN:2: the title is cut to its first 1023 bytes, as many as an F05'"'"'s header record holds' "$row1"
+hostile 1 "1\n$(head -c 1048577 /dev/zero | tr '\0' t)\nC 0 0 0\n" \
+    'xyz2f05: IN: a line longer than 1048576 bytes, which no XYZ holds'
+
+# The first header record is the title cut as told; the second names the
+# input, escaped.
+[ "$(head -n 1 "case$((cases - 1))/old.f05" | wc -c)" -eq 1025 ] || fail "the cut title is not 1023 bytes"
+printf '1\nt\nC 0 0 0\n' > $'odd\n\033name.xyz'
+"$xyz2f05" $'odd\n\033name.xyz' odd.f05
+[ "$(sed -n 2p odd.f05)" = ' coordinates in bohr, made by xyz2f05 from odd\n\x1bname.xyz' ] ||
+    fail "the input's name is not escaped in the header: $(sed -n 2p odd.f05)"
+
+# Files that cannot be read or written: the file and the system's reason.
+expect() { # status, standard error, arguments...
     local status=$1 message=$2
     shift 2
     set +e
-    "$xyz2f05" "$@" 2>err >out
+    "$xyz2f05" "$@" 2> err > out
     local got=$?
     set -e
     [ "$got" -eq "$status" ] || fail "xyz2f05 $*: status $got, not $status"
-    grep -q "$message" err || fail "xyz2f05 $*: no '$message' in: $(cat err)"
-    [ ! -s out ] || fail "xyz2f05 $*: wrote something"
+    [ "$(cat err)" = "$message" ] || fail "xyz2f05 $*: said '$(cat err)', not '$message'"
 }
-printf '2\nbad\nC 0 0 0\nC 0 zero 0\n' > bad.xyz
-expect_refusal 1 'bad.xyz:4: not an "element x y z" line' bad.xyz
-{ echo 1000; echo many; for i in $(seq 1000); do echo "C $i 0 0"; done; } > many.xyz
-expect_refusal 1 'too many atoms: 1000' many.xyz
-printf '1\nfar\nC 10000 0 0\n' > far.xyz
-expect_refusal 1 'a coordinate outside' far.xyz
-expect_refusal 2 "unknown option '-x'" -x
-expect_refusal 2 'too many arguments' a b c
-echo "xyz2f05 converts and refuses as it should"
+mkdir folder
+expect 1 'xyz2f05: folder: read: Is a directory' folder out.f05
+expect 1 'xyz2f05: missing.xyz: open: No such file or directory' missing.xyz out.f05
+expect 1 'xyz2f05: folder: a folder, not a file: Is a directory' water.xyz folder
+expect 1 'xyz2f05: /dev/full: write: No space left on device' water.xyz /dev/full
+expect 1 'xyz2f05: no/such/folder.f05: create a new file in its folder: No such file or directory' \
+    water.xyz no/such/folder.f05
+expect 2 "xyz2f05: unknown option '-x'"$'\n'"Try 'xyz2f05 --help'." -x
+expect 2 "xyz2f05: unknown option '--crlf\\n'"$'\n'"Try 'xyz2f05 --help'." $'--crlf\n'
+expect 2 'xyz2f05: too many arguments'$'\n'"Try 'xyz2f05 --help'." a b c
+[ ! -e out.f05 ] || fail "a refused run left out.f05"
+# A broken pipe is told, not fatal: the F05 of 999 atoms is more than a
+# pipe holds, and head reads none of it.
+{ echo 999; echo many; for i in $(seq 999); do echo "C $i 0 0"; done; } > many.xyz
+set +e
+"$xyz2f05" many.xyz 2> err | head -c 0
+status=${PIPESTATUS[0]}
+set -e
+[ "$status" -eq 1 ] || fail "a broken pipe gave status $status"
+[ "$(cat err)" = 'xyz2f05: standard output: write: Broken pipe' ] || fail "a broken pipe said: $(cat err)"
+# A file read-only for its user stays as it was.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
+    mkdir guarded
+    cp older.f05 guarded/old.f05
+    chmod 444 guarded/old.f05
+    chown -R 65534:65534 guarded
+    chmod 755 .
+    set +e
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$xyz2f05" water.xyz guarded/old.f05 2> err
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] || fail "a read-only F05: status $status"
+    [ "$(cat err)" = 'xyz2f05: guarded/old.f05: the file is read-only, and stays as it was' ] ||
+        fail "a read-only F05 said: $(cat err)"
+    cmp -s older.f05 guarded/old.f05 || fail "a read-only F05 was changed"
+fi
+
+# --help and --version as crd2f01 has them.
+"$xyz2f05" --help | grep -q '^  -V, --version  show the version and exit$' || fail "no --version in --help"
+[ "$("$xyz2f05" -V | head -n 1)" = "xyz2f05 (crd2f01) $("$crd2f01" --version | head -n 1 | cut -d' ' -f2)" ] ||
+    fail "--version is $("$xyz2f05" -V | head -n 1)"
+echo "xyz2f05 converts, refuses and warns as it should ($cases hostile inputs)"

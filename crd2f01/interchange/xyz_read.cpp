@@ -1,0 +1,557 @@
+#include "crd2f01/interchange/xyz_read.hpp"
+
+#include "crd2f01/conversion/atom_table.hpp"
+#include "crd2f01/conversion/conversion_run.hpp"
+#include "crd2f01/interchange/elements.hpp"
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace crd2f01::interchange {
+namespace {
+
+constexpr std::int64_t MOST_ATOMS = MAX_ATOM_RECORDS - 1;
+// The title is the first header record after its leading blank.
+constexpr std::size_t LONGEST_TITLE = RECORD_LENGTH - 1;
+// The names Open Babel reads as dummy atoms: no element, so no F05 atom.
+constexpr std::array<std::string_view, 5> DUMMY_ATOMS = {"X", "Xx", "Bq", "Du", "Gh"};
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool is_blank(std::string_view line)
+{
+    for (const char c : line) {
+        if (!blank(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The words of a line, split at blanks.
+std::vector<std::string_view> words_of(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && blank(line[at])) {
+            ++at;
+        }
+        const std::size_t start = at;
+        while (at < line.size() && !blank(line[at])) {
+            ++at;
+        }
+        if (at > start) {
+            words.push_back(line.substr(start, at - start));
+        }
+    }
+    return words;
+}
+
+// A whole word of decimal digits with an optional sign; nullopt for any
+// other text. Beyond the 64-bit range it stays at the range's end, which
+// is far beyond any count or atomic number taken.
+std::optional<std::int64_t> integer_of(std::string_view word)
+{
+    const bool negative = !word.empty() && word.front() == '-';
+    if (!word.empty() && (word.front() == '-' || word.front() == '+')) {
+        word.remove_prefix(1);
+    }
+    if (word.empty()) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value > (INT64_MAX - 9) / 10 ? INT64_MAX : value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+// The first byte that is not text (a control character other than the
+// tab, or DEL), or npos.
+std::size_t first_non_text(std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto b = static_cast<unsigned char>(line[i]);
+        if ((b < 0x20 && b != '\t') || b == 0x7F) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// A decimal number as people write coordinates: a sign, digits with a
+// point, an exponent after e or E.
+bool decimal_syntax(std::string_view word)
+{
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < word.size() && word[at] >= '0' && word[at] <= '9') {
+            ++at;
+        }
+        return at - start;
+    };
+    if (at < word.size() && (word[at] == '+' || word[at] == '-')) {
+        ++at;
+    }
+    std::size_t mantissa = digits();
+    if (at < word.size() && word[at] == '.') {
+        ++at;
+        mantissa += digits();
+    }
+    if (mantissa == 0) {
+        return false;
+    }
+    if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
+        ++at;
+        if (at < word.size() && (word[at] == '+' || word[at] == '-')) {
+            ++at;
+        }
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    return at == word.size();
+}
+
+bool names_infinity_or_nan(std::string_view word)
+{
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+        word.remove_prefix(1);
+    }
+    return same_ignoring_case(word, "nan") || same_ignoring_case(word, "inf") ||
+           same_ignoring_case(word, "infinity");
+}
+
+// The title's words, each a key=value of an extended XYZ or a plain word;
+// quotes and braces hold blanks within a value.
+std::vector<std::string_view> title_words(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && blank(line[at])) {
+            ++at;
+        }
+        const std::size_t start = at;
+        char closing = 0;
+        while (at < line.size() && (closing != 0 || !blank(line[at]))) {
+            if (closing != 0 && line[at] == closing) {
+                closing = 0;
+            } else if (closing == 0 && (line[at] == '"' || line[at] == '{')) {
+                closing = line[at] == '"' ? '"' : '}';
+            }
+            ++at;
+        }
+        if (at > start) {
+            words.push_back(line.substr(start, at - start));
+        }
+    }
+    return words;
+}
+
+std::string_view unquoted(std::string_view value)
+{
+    if (value.size() >= 2 &&
+        ((value.front() == '"' && value.back() == '"') || (value.front() == '{' && value.back() == '}'))) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// Cut to at most `length` bytes, not inside a UTF-8 sequence.
+std::string_view cut_to(std::string_view text, std::size_t length)
+{
+    if (text.size() <= length) {
+        return text;
+    }
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return text.substr(0, length);
+}
+
+} // namespace
+
+XyzReader::XyzReader(std::string_view name, std::string_view program) : name_(name), program_(program) {}
+
+Diagnostic& XyzReader::at_line(Diagnostic& line, std::int64_t number) const
+{
+    line.start().name(name_);
+    return number > 0 ? line.put(":").put(number).put(": ") : line.put(": ");
+}
+
+bool XyzReader::refuse(Diagnostic& line)
+{
+    error_ = line.line();
+    return false;
+}
+
+void XyzReader::warn(Diagnostic& line)
+{
+    warnings_.emplace_back(line.line());
+}
+
+bool XyzReader::take(std::string_view line)
+{
+    if (!error_.empty()) {
+        return false;
+    }
+    ++line_;
+    Diagnostic message(program_);
+    if (line_ == 1 && line.starts_with("\xEF\xBB\xBF")) {
+        line.remove_prefix(3); // the mark some editors put before UTF-8 text
+    }
+    if (const std::size_t at = first_non_text(line); at != std::string_view::npos) {
+        return refuse(at_line(message, line_)
+                          .put("the byte ")
+                          .quoted(line.substr(at, 1))
+                          .put(" in column ")
+                          .put(static_cast<std::int64_t>(at + 1))
+                          .put(" is not text"));
+    }
+    switch (expecting_) {
+    case Expecting::first_line:
+    case Expecting::next_count: {
+        if (expecting_ == Expecting::next_count && is_blank(line)) {
+            return true;
+        }
+        const std::optional<std::int64_t> count = integer_of(trimmed(line));
+        if (!count) {
+            if (expecting_ == Expecting::first_line) {
+                expecting_ = Expecting::list; // no count: a plain list of atom lines
+                return is_blank(line) || atom(line);
+            }
+            return refuse(at_line(message, line_)
+                              .put("not the atom count of a next frame, and the count on line ")
+                              .put(count_line_)
+                              .put(" gives ")
+                              .counted(count_, "atom"));
+        }
+        if (*count < 0) {
+            return refuse(
+                at_line(message, line_).put("the count ").put(*count).put(" is not a number of atoms"));
+        }
+        const bool first = expecting_ == Expecting::first_line;
+        if (first && *count > MOST_ATOMS) {
+            return refuse(at_line(message, line_)
+                              .put("too many atoms: ")
+                              .put(trimmed(line))
+                              .put(", and an F05 holds at most ")
+                              .put(MOST_ATOMS));
+        }
+        if (first && *count == 0) {
+            return refuse(at_line(message, line_).put("the count is 0, and an F05 needs at least one atom"));
+        }
+        if (*count > INT_MAX) {
+            return refuse(at_line(message, line_)
+                              .put("the count ")
+                              .put(trimmed(line))
+                              .put(" is more than an int holds"));
+        }
+        if (first) {
+            molecule_.atoms.reserve(static_cast<std::size_t>(*count));
+        }
+        ++frames_;
+        count_ = *count;
+        count_line_ = line_;
+        atoms_left_ = *count;
+        expecting_ = first ? Expecting::title : Expecting::later_title;
+        return true;
+    }
+    case Expecting::title:
+        expecting_ = Expecting::atoms;
+        return title(line);
+    case Expecting::atoms:
+        if (--atoms_left_ == 0) {
+            expecting_ = Expecting::next_count;
+        }
+        return atom(line);
+    case Expecting::later_title:
+        expecting_ = atoms_left_ > 0 ? Expecting::later_atoms : Expecting::next_count;
+        return true;
+    case Expecting::later_atoms:
+        // Only the frame's shape is looked at: its atoms are not written.
+        if (is_blank(line)) {
+            return refuse(at_line(message, line_)
+                              .put("a blank line among the atoms of the frame whose count is on line ")
+                              .put(count_line_));
+        }
+        if (--atoms_left_ == 0) {
+            expecting_ = Expecting::next_count;
+        }
+        return true;
+    case Expecting::list:
+        return is_blank(line) || atom(line);
+    }
+    return true;
+}
+
+bool XyzReader::title(std::string_view line)
+{
+    Diagnostic message(program_);
+    std::string kept;
+    std::string left_out;
+    const auto leave_out = [&](std::string_view what) {
+        left_out.append(left_out.empty() ? "" : ", ").append(what);
+    };
+    bool extended = false;
+    std::string properties_left;
+    for (const std::string_view word : title_words(line)) {
+        const std::size_t equals = word.find('=');
+        const std::string_view key =
+            equals == std::string_view::npos ? std::string_view() : word.substr(0, equals);
+        if (same_ignoring_case(key, "Lattice")) {
+            leave_out("the cell (Lattice=)");
+        } else if (same_ignoring_case(key, "pbc")) {
+            leave_out("the periodic boundaries (pbc=)");
+        } else if (same_ignoring_case(key, "Properties")) {
+            // name:type:count, one a column or a group of columns
+            const std::vector<std::string_view> parts = [&] {
+                std::vector<std::string_view> split;
+                std::string_view rest = unquoted(word.substr(equals + 1));
+                for (std::size_t colon; (colon = rest.find(':')) != std::string_view::npos;) {
+                    split.push_back(rest.substr(0, colon));
+                    rest.remove_prefix(colon + 1);
+                }
+                split.push_back(rest);
+                return split;
+            }();
+            bool species = false;
+            bool position = false;
+            std::size_t column = 0;
+            if (parts.size() % 3 != 0) {
+                return refuse(at_line(message, line_).put("Properties= is not a list of name:type:count"));
+            }
+            for (std::size_t i = 0; i < parts.size(); i += 3) {
+                const std::optional<std::int64_t> count = integer_of(parts[i + 2]);
+                if (!count || *count < 1 || *count > 1000) {
+                    return refuse(
+                        at_line(message, line_).put("Properties= is not a list of name:type:count"));
+                }
+                if (parts[i] == "species" && *count == 1) {
+                    species = true;
+                    element_column_ = column;
+                } else if (parts[i] == "pos" && *count == 3) {
+                    position = true;
+                    x_column_ = column;
+                } else {
+                    properties_left.append(properties_left.empty() ? "" : ", ").append(parts[i]);
+                }
+                column += static_cast<std::size_t>(*count);
+            }
+            if (!species || !position) {
+                return refuse(at_line(message, line_).put("Properties= gives no species or no pos column"));
+            }
+            columns_ = column;
+            properties_given_ = true;
+        } else {
+            kept.append(kept.empty() ? "" : " ").append(word);
+            continue;
+        }
+        extended = true;
+    }
+    if (!properties_left.empty()) {
+        leave_out("the per-atom properties " + properties_left);
+    }
+    std::string_view text = extended ? std::string_view(kept) : line;
+    if (!left_out.empty()) {
+        warn(at_line(message, line_).put("left out of the F05: ").put(left_out));
+    }
+    if (text.size() > LONGEST_TITLE) {
+        text = cut_to(text, LONGEST_TITLE);
+        warn(at_line(message, line_)
+                 .put("the title is cut to its first ")
+                 .counted(static_cast<std::int64_t>(text.size()), "byte")
+                 .put(", as many as an F05's header record holds"));
+    }
+    std::string record = " " + std::string(text);
+    if (is_marker_record(record)) {
+        record.clear();
+        warn(at_line(message, line_)
+                 .put("the title is left out: the F05 would take it for its marker record"));
+    }
+    molecule_.header[0] = std::move(record);
+    return true;
+}
+
+bool XyzReader::atom(std::string_view line)
+{
+    Diagnostic message(program_);
+    const std::vector<std::string_view> words = words_of(line);
+    if (words.size() < columns_) {
+        if (properties_given_) {
+            return refuse(at_line(message, line_)
+                              .put("fewer columns than the ")
+                              .put(static_cast<std::int64_t>(columns_))
+                              .put(" that Properties= gives"));
+        }
+        return refuse(at_line(message, line_).put("not an \"element x y z\" line"));
+    }
+    if (static_cast<std::int64_t>(molecule_.atoms.size()) == MOST_ATOMS) {
+        return refuse(at_line(message, line_)
+                          .put("too many atoms: more than ")
+                          .put(MOST_ATOMS)
+                          .put(", and an F05 holds at most ")
+                          .put(MOST_ATOMS));
+    }
+    if (words.size() > columns_) {
+        if (lines_with_extra_columns_++ == 0) {
+            first_extra_columns_ = line_;
+        }
+    }
+    MoleculeAtom atom;
+    const std::string_view element = words[element_column_];
+    if (const std::optional<std::int64_t> number = integer_of(element)) {
+        if (*number == 0) {
+            return refuse(at_line(message, line_)
+                              .put("atomic number 0 is a dummy atom, and an F05 holds only elements"));
+        }
+        if (*number < 1 || *number > HEAVIEST_ELEMENT) {
+            return refuse(at_line(message, line_)
+                              .put("atomic number ")
+                              .quoted(element)
+                              .put(" is not an element (1 to ")
+                              .put(std::int64_t{HEAVIEST_ELEMENT})
+                              .put(")"));
+        }
+        atom.atomic_number = static_cast<int>(*number);
+    } else if (same_ignoring_case(element, "D") || same_ignoring_case(element, "T")) {
+        atom.atomic_number = 1; // deuterium and tritium, as Open Babel reads them
+        if (first_isotope_ == 0) {
+            first_isotope_ = line_;
+            isotope_ = element;
+        }
+    } else if (const std::optional<int> z = atomic_number_of(element)) {
+        atom.atomic_number = *z;
+    } else {
+        for (const std::string_view dummy : DUMMY_ATOMS) {
+            if (same_ignoring_case(element, dummy)) {
+                return refuse(at_line(message, line_)
+                                  .quoted(element)
+                                  .put(" is a dummy atom, and an F05 holds only elements"));
+            }
+        }
+        return refuse(at_line(message, line_).quoted(element).put(" is not an element"));
+    }
+    double* const into[] = {&atom.x, &atom.y, &atom.z};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const std::string_view word = words[x_column_ + axis];
+        if (!decimal_syntax(word)) {
+            return refuse(
+                at_line(message, line_)
+                    .quoted(word)
+                    .put(names_infinity_or_nan(word) ? " is not a finite number" : " is not a number"));
+        }
+        const std::string text(word);
+        const double value = std::strtod(text.c_str(), nullptr);
+        if (!std::isfinite(value)) {
+            return refuse(at_line(message, line_).quoted(word).put(" is beyond what a double holds"));
+        }
+        if (!bohr_field(value)) {
+            return refuse(at_line(message, line_)
+                              .put("the coordinate ")
+                              .quoted(word)
+                              .put(" is outside -999.99999 to 9999.99999 angstrom"));
+        }
+        *into[axis] = value;
+    }
+    molecule_.atoms.push_back(atom);
+    return true;
+}
+
+bool XyzReader::finish()
+{
+    if (!error_.empty()) {
+        return false;
+    }
+    Diagnostic message(program_);
+    switch (expecting_) {
+    case Expecting::first_line:
+        return refuse(at_line(message, 0).put("empty: no atoms"));
+    case Expecting::title:
+    case Expecting::later_title:
+        return refuse(at_line(message, 0)
+                          .put("the file ends before the title line that follows the count on line ")
+                          .put(count_line_));
+    case Expecting::atoms:
+    case Expecting::later_atoms:
+        return refuse(at_line(message, 0)
+                          .put("the file ends after ")
+                          .put(count_ - atoms_left_)
+                          .put(" of the ")
+                          .counted(count_, "atom")
+                          .put(" that the count on line ")
+                          .put(count_line_)
+                          .put(" gives"));
+    case Expecting::list:
+        if (molecule_.atoms.empty()) {
+            return refuse(at_line(message, 0).put("no atoms, and an F05 needs at least one"));
+        }
+        break;
+    case Expecting::next_count:
+        break;
+    }
+    if (first_isotope_ != 0) {
+        warn(at_line(message, first_isotope_)
+                 .quoted(isotope_)
+                 .put(" is written as hydrogen, and so is every deuterium and tritium after it: an F05 holds "
+                      "no "
+                      "isotopes"));
+    }
+    if (lines_with_extra_columns_ != 0) {
+        warn(at_line(message, first_extra_columns_)
+                 .put("left out of the F05: the columns after ")
+                 .put(properties_given_ ? "those Properties= gives" : "x y z")
+                 .put(", on ")
+                 .counted(lines_with_extra_columns_, "line")
+                 .put(" from this one on"));
+    }
+    if (frames_ > 1) {
+        warn(at_line(message, 0)
+                 .counted(frames_, "frame")
+                 .put(" read; an F05 holds one molecule: only the first is written"));
+    }
+    return true;
+}
+
+} // namespace crd2f01::interchange
