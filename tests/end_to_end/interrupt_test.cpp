@@ -153,6 +153,50 @@ TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
     }
 }
 
+// No signal is waiting for the process: each sent has been delivered or
+// dropped, from /proc/PID/status.
+bool no_signal_pending(int pid)
+{
+    const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+    for (const std::string field : {"\nSigPnd:\t", "\nShdPnd:\t"}) {
+        const std::size_t at = status.find(field);
+        if (at == std::string::npos || status.compare(at + field.size(), 16, "0000000000000000") != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A caller that ignores SIGHUP, as nohup does, keeps the run going through it.
+TEST(Interrupt, AHangupTheCallerIgnoresIsIgnored)
+{
+    skip_without_signals();
+    if (IsSkipped()) {
+        return;
+    }
+    ScratchDirectory dir;
+    const std::string source = f05({{6, 1.0, -2.5, 10.0}});
+    dir.write("F05", source);
+    dir.write("F01.F05", "older result\r\n");
+    ScratchDirectory reference;
+    reference.write("F05", source);
+    run_program(reference.path());
+    const int held = ::open((dir / "F01.F05").c_str(), O_RDWR);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    RunOptions options;
+    options.wrapper = {"sh", "-c", "trap '' HUP; exec \"$0\" \"$@\""};
+    StartedProgram program(dir.path(), options);
+    ASSERT_TRUE(wait_until([&] { return program.waiting_in().find("lock") != std::string::npos; }))
+        << "the program never waited for the lock; it is in " << program.waiting_in();
+    ::kill(program.pid(), SIGHUP);
+    ASSERT_TRUE(wait_until([&] { return no_signal_pending(program.pid()); }));
+    ::close(held);
+    const ProgramRun run = program.wait();
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(dir.read("F01.F05"), reference.read("F01.F05"));
+}
+
 // The bytes the process has taken with read calls, from /proc/PID/io.
 long long bytes_read_by(int pid)
 {

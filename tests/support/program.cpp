@@ -252,7 +252,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& directory, const Run
         ::close_range(3, ~0U, 0);
         // The default actions, as a user's shell leaves them, whatever the
         // test runner changed.
-        for (const int signal : {SIGINT, SIGPIPE, SIGXFSZ}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
             ::signal(signal, SIG_DFL);
         }
         ::execvpe(args[0], args.data(), env.data());
