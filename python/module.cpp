@@ -7,12 +7,27 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
 namespace py = pybind11;
 
 namespace {
+
+// A coordinate: a number (what has __float__), never a text parsed, so
+// that a wrong value is a TypeError naming it, not pybind11's bare cast
+// error.
+double coordinate_of(const py::handle& value, std::size_t atom)
+{
+    const double x = PyFloat_AsDouble(value.ptr());
+    if (x == -1.0 && PyErr_Occurred() != nullptr) {
+        PyErr_Clear();
+        throw py::type_error("positions: atom " + std::to_string(atom) + ": " + std::string(py::repr(value)) +
+                             " is not a number");
+    }
+    return x;
+}
 
 // An N x 3 sequence (a list of triples, a numpy array) as positions.
 std::vector<std::array<double, 3>> positions_of(const py::handle& positions)
@@ -21,23 +36,108 @@ std::vector<std::array<double, 3>> positions_of(const py::handle& positions)
     std::size_t k = 0;
     for (const py::handle row : py::iter(positions)) {
         ++k;
-        if (py::len(row) != 3) {
-            throw py::value_error("positions: atom " + std::to_string(k) + " has " +
-                                  std::to_string(py::len(row)) + " values, not x, y, z");
+        const bool text = py::isinstance<py::str>(row) || py::isinstance<py::bytes>(row);
+        if (text || PySequence_Check(row.ptr()) == 0 || py::len(row) != 3) {
+            const std::string held = text ? "a text"
+                                     : PySequence_Check(row.ptr()) == 0
+                                         ? "no sequence"
+                                         : std::to_string(py::len(row)) + " values";
+            throw py::value_error("positions: atom " + std::to_string(k) + " has " + held + ", not x, y, z");
         }
-        out.push_back({row[py::int_(0)].cast<double>(), row[py::int_(1)].cast<double>(),
-                       row[py::int_(2)].cast<double>()});
+        out.push_back({coordinate_of(row[py::int_(0)], k), coordinate_of(row[py::int_(1)], k),
+                       coordinate_of(row[py::int_(2)], k)});
     }
     return out;
 }
 
-std::vector<int> integers_of(const py::handle& values)
-{
-    std::vector<int> out;
-    for (const py::handle value : py::iter(values)) {
-        out.push_back(py::int_(py::reinterpret_borrow<py::object>(value)).cast<int>());
+// Integers as the writer takes them. Only integers pass (a float, a text is
+// a TypeError, never cut to an integer); one beyond int is held at int's
+// limit, which the writer refuses, and its words then name the value given.
+class Integers {
+public:
+    Integers(const py::handle& values, const char* what)
+    {
+        for (const py::handle value : py::iter(values)) {
+            if (PyBool_Check(value.ptr()) != 0 || PyIndex_Check(value.ptr()) == 0) {
+                throw py::type_error(std::string(what) + ": " + std::string(py::repr(value)) +
+                                     " is not an integer");
+            }
+            const py::int_ integer = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+            if (!integer) {
+                throw py::error_already_set();
+            }
+            int overflow = 0;
+            const long long wide = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
+            int held = 0;
+            if (overflow != 0 || wide > std::numeric_limits<int>::max() ||
+                wide < std::numeric_limits<int>::min()) {
+                held = overflow < 0 || (overflow == 0 && wide < 0) ? std::numeric_limits<int>::min()
+                                                                   : std::numeric_limits<int>::max();
+                if (beyond_.empty()) {
+                    beyond_ = std::string(py::repr(integer));
+                    held_ = held;
+                }
+            } else {
+                held = static_cast<int>(wide);
+            }
+            values_.push_back(held);
+        }
     }
-    return out;
+
+    std::vector<int>& values() { return values_; }
+
+    // The writer's words with the first value beyond int as given.
+    void name_given(std::string& words) const
+    {
+        const std::string held = " " + std::to_string(held_) + " ";
+        if (const std::size_t at = words.find(held); !beyond_.empty() && at != std::string::npos) {
+            words.replace(at + 1, held.size() - 2, beyond_);
+        }
+    }
+
+private:
+    std::vector<int> values_;
+    std::string beyond_;
+    int held_ = 0;
+};
+
+// Bytes-like data (bytes, bytearray, memoryview, ...) as a string of its
+// bytes. A str is refused: a file read as text has lost the line ends and
+// bytes that the conversion reads.
+std::string bytes_of(const py::handle& data, const char* what)
+{
+    if (PyObject_CheckBuffer(data.ptr()) == 0) {
+        throw py::type_error(
+            std::string(what) + ": a bytes-like object is needed, not " +
+            std::string(py::str(py::type::handle_of(data).attr("__name__"))) +
+            (py::isinstance<py::str>(data) ? " (read the file with open(name, \"rb\"))" : ""));
+    }
+    Py_buffer view;
+    if (PyObject_GetBuffer(data.ptr(), &view, PyBUF_SIMPLE) != 0) {
+        throw py::error_already_set();
+    }
+    std::string bytes(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
+    PyBuffer_Release(&view);
+    return bytes;
+}
+
+// A header record: a str (its UTF-8) or bytes as they are.
+std::string record_of(const py::handle& record, std::size_t i)
+{
+    if (py::isinstance<py::str>(record)) {
+        Py_ssize_t size = 0;
+        const char* utf8 =
+            PyUnicode_AsUTF8AndSize(record.ptr(), &size); // a lone surrogate: UnicodeEncodeError
+        if (utf8 == nullptr) {
+            throw py::error_already_set();
+        }
+        return {utf8, static_cast<std::size_t>(size)};
+    }
+    if (PyObject_CheckBuffer(record.ptr()) != 0) {
+        return bytes_of(record, "header");
+    }
+    throw py::type_error("header: record " + std::to_string(i) + ", " + std::string(py::repr(record)) +
+                         ", is not a str or bytes");
 }
 
 py::tuple as_tuple(crd2f01::Read read)
@@ -50,14 +150,6 @@ py::tuple as_tuple(crd2f01::Read read)
         positions.append(py::make_tuple(p[0], p[1], p[2]));
     }
     return py::make_tuple(py::cast(read.molecule.numbers), positions, py::cast(read.molecule.neq));
-}
-
-std::string bytes_of(const py::handle& data)
-{
-    if (py::isinstance<py::str>(data)) {
-        return data.cast<std::string>(); // its UTF-8
-    }
-    return std::string(py::bytes(py::reinterpret_borrow<py::object>(data)));
 }
 
 } // namespace
@@ -92,7 +184,7 @@ PYBIND11_MODULE(_crd2f01, module)
     module.def(
         "convert",
         [](const py::handle& f05) {
-            const std::string source = bytes_of(f05);
+            const std::string source = bytes_of(f05, "f05");
             const py::gil_scoped_release unlocked;
             return crd2f01::convert(source);
         },
@@ -103,27 +195,35 @@ PYBIND11_MODULE(_crd2f01, module)
         "write_f05",
         [](const py::handle& numbers, const py::handle& positions, const py::object& neq,
            const py::object& header, bool crlf) {
+            Integers atomic_numbers(numbers, "numbers");
+            std::optional<Integers> neqs;
             crd2f01::Molecule molecule;
-            molecule.numbers = integers_of(numbers);
+            molecule.numbers = std::move(atomic_numbers.values());
             molecule.positions = positions_of(positions);
             if (!neq.is_none()) {
-                molecule.neq = integers_of(neq);
+                neqs.emplace(neq, "neq");
+                molecule.neq = std::move(neqs->values());
             }
             crd2f01::F05Options options;
             options.crlf = crlf;
-            if (py::isinstance<py::str>(header)) {
-                options.header[0] = header.cast<std::string>();
+            if (py::isinstance<py::str>(header) || PyObject_CheckBuffer(header.ptr()) != 0) {
+                options.header[0] = record_of(header, 1);
             } else if (!header.is_none()) {
                 std::size_t i = 0;
                 for (const py::handle record : py::iter(header)) {
                     if (i == options.header.size()) {
                         throw py::value_error("header: an F05 has 4 header records");
                     }
-                    options.header[i++] = record.cast<std::string>();
+                    options.header[i] = record_of(record, i + 1);
+                    ++i;
                 }
             }
             crd2f01::Written written = crd2f01::write_f05(molecule, options);
             if (!written.succeeded()) {
+                atomic_numbers.name_given(written.error);
+                if (neqs) {
+                    neqs->name_given(written.error);
+                }
                 throw py::value_error(written.error);
             }
             return py::bytes(written.bytes);
@@ -134,15 +234,18 @@ PYBIND11_MODULE(_crd2f01, module)
         "conversion gives back each coordinate (angstrom) at five decimals; header: up to four records");
 
     module.def(
-        "is_table", [](const py::handle& data) { return crd2f01::is_table(bytes_of(data)); }, py::arg("data"),
+        "is_table", [](const py::handle& data) { return crd2f01::is_table(bytes_of(data, "data")); },
+        py::arg("data"),
         "is_table(data: bytes) -> bool: whether the bytes begin as an F01.F05 table does, not as an F05");
     module.def(
-        "read_f05", [](const py::handle& data) { return as_tuple(crd2f01::read_f05(bytes_of(data))); },
+        "read_f05",
+        [](const py::handle& data) { return as_tuple(crd2f01::read_f05(bytes_of(data, "data"))); },
         py::arg("data"),
         "read_f05(data: bytes) -> (numbers, positions, neq): the atoms as crd2f01 converts them, in "
         "angstrom");
     module.def(
-        "read_table", [](const py::handle& data) { return as_tuple(crd2f01::read_table(bytes_of(data))); },
+        "read_table",
+        [](const py::handle& data) { return as_tuple(crd2f01::read_table(bytes_of(data, "data"))); },
         py::arg("data"),
         "read_table(data: bytes) -> (numbers, positions, neq): the atoms of an F01.F05 table");
 }

@@ -69,9 +69,14 @@ def test_numpy_arrays_are_sequences_like_any_other():
     (lambda: crd2f01.write_f05([], []), "no atoms: an F05 needs at least one"),
     (lambda: crd2f01.write_f05([6] * 1000, [[0, 0, 0]] * 1000), "too many atoms: 1000"),
     (lambda: crd2f01.write_f05([1000], [[0, 0, 0]]), "atom 1: atomic number 1000 does not fit its 3 columns"),
+    (lambda: crd2f01.write_f05([6, 2**40], [[0, 0, 0]] * 2),
+     "atom 2: atomic number 1099511627776 does not fit its 3 columns"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=[-10**12]), "atom 1: NEQ -1000000000000 does not fit its 4"),
+    (lambda: crd2f01.write_f05([6], [[float("nan"), 0, 0]]), "atom 1: a coordinate outside"),
     (lambda: crd2f01.write_f05([6], [[1e5, 0, 0]]), "atom 1: a coordinate outside -999.99999 to 9999.99999"),
     (lambda: crd2f01.write_f05([6, 6], [[0, 0, 0]]), "the atoms' lists differ in length"),
     (lambda: crd2f01.write_f05([6], [[0, 0]]), "positions: atom 1 has 2 values, not x, y, z"),
+    (lambda: crd2f01.write_f05([6], [0, 0, 0]), "positions: atom 1 has no sequence, not x, y, z"),
     (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=[0]), "atom 1: NEQ 0 would end the coordinate block"),
     (lambda: crd2f01.write_f05([6], [[0, 0, 0]], header=["a\nb"]), "header record 1 holds a line end"),
     (lambda: crd2f01.write_f05([6], [[0, 0, 0]], header=[""] * 5), "header: an F05 has 4 header records"),
@@ -82,6 +87,33 @@ def test_refusals_raise_value_error_in_the_programs_words(call, words):
     with pytest.raises(ValueError) as refused:
         call()
     assert str(refused.value).startswith(words)
+
+
+# A value of the wrong kind is a TypeError that names it, never taken for
+# another value: a float atomic number is not cut to an integer, a text
+# coordinate not parsed, and a str is no F05 (read as text, a file has lost
+# the bytes the conversion reads).
+@pytest.mark.parametrize("call,words", [
+    (lambda: crd2f01.write_f05([6.7], [[0, 0, 0]]), "numbers: 6.7 is not an integer"),
+    (lambda: crd2f01.write_f05(["6"], [[0, 0, 0]]), "numbers: '6' is not an integer"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=[1.5]), "neq: 1.5 is not an integer"),
+    (lambda: crd2f01.write_f05([6], [["1", 0, 0]]), "positions: atom 1: '1' is not a number"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], header=[5]), "header: record 1, 5, is not a str or bytes"),
+    (lambda: crd2f01.convert("h1\nh2\n"), "f05: a bytes-like object is needed, not str"),
+    (lambda: crd2f01.read_table(None), "data: a bytes-like object is needed, not NoneType"),
+])
+def test_values_of_the_wrong_kind_are_type_errors_that_name_them(call, words):
+    with pytest.raises(TypeError) as refused:
+        call()
+    assert str(refused.value).startswith(words)
+
+
+def test_any_bytes_like_source_converts_as_its_bytes():
+    water = (EXAMPLES / "water" / "F05").read_bytes()
+    expected = (EXAMPLES / "water" / "expected.F01.F05").read_bytes()
+    for data in (bytearray(water), memoryview(water)):
+        assert crd2f01.convert(data).result == expected
+    assert crd2f01.write_f05([6], [[0, 0, 0]], header=b"\xff title").startswith(b"\xff title\n")
 
 
 ase = pytest.importorskip("ase")
