@@ -34,10 +34,12 @@ inline constexpr std::string_view RESULT_FILE_NAME = "F01.F05";
 inline constexpr std::string_view TABLE_HEADER = "| Z ||NEQ||   X    ||   Y    ||   Z    |";
 // The line that follows the last row.
 inline constexpr std::string_view SEPARATOR = "---------------------------------------------";
+// The line between the two separators.
+inline constexpr std::string_view NEQ_HEADER = "|NEQ||  CHG   ||U/D||   RD   ||   VD   |    1";
 // The lines after the rows: the last of them ends a complete result.
 inline constexpr std::array<std::string_view, 7> CLOSING_LINES = {
     SEPARATOR,
-    "|NEQ||  CHG   ||U/D||   RD   ||   VD   |    1",
+    NEQ_HEADER,
     SEPARATOR,
     "    0     Unit     (0:angstrom  1:atomic)",
     "    0     Spin     (0:non-spin  1:spin  )",

@@ -30,15 +30,9 @@ inline constexpr std::string_view SOURCE_FILE_NAME = "F05";
 
 // ---- header records -----------------------------------------------------
 inline constexpr int HEADER_RECORDS = 4;
-// Five text fields as wide as their variables; the one variable of 5
-// characters ends the read at the second field.
-inline constexpr FieldLayout HEADER_LIST{std::array{
-    fields::text(),
-    fields::text(),
-    fields::text(),
-    fields::text(),
-    fields::text(),
-}};
+// A header record is read into one text field as wide as its variable:
+// its content is never looked at, and no content fails such a read.
+inline constexpr FieldLayout HEADER_LIST{std::array{fields::text()}};
 
 // ---- atomic-number records ----------------------------------------------
 inline constexpr int ATOMIC_NUMBERS_PER_RECORD = 8;
