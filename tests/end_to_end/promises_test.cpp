@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace crd2f01::testing {
 namespace {
@@ -289,30 +292,51 @@ bool strace_can_run()
 #endif
 }
 
-TEST(Promises, EachConditionIsReportedAndLeavesTheFilesAsPromised)
+// One test a condition, so that a condition this system cannot make is
+// reported as skipped.
+class EachCondition : public ::testing::TestWithParam<const Condition*> {};
+
+TEST_P(EachCondition, IsReportedAndLeavesTheFilesAsPromised)
 {
-    for (const Condition& c : CONDITIONS) {
-        if (c.needs != Needs::anything && (on_windows() || on_wasi())) {
-            std::printf("skipped here: %s (links, limits and devices of a POSIX system)\n", c.name);
-            continue;
-        }
-        if (c.needs == Needs::strace && !strace_can_run()) {
-            std::printf("skipped here: %s (strace's fault injection on the native program)\n", c.name);
-            continue;
-        }
-        ScratchDirectory dir;
-        RunOptions options;
-        c.arrange(dir, options);
-        const ProgramRun run = run_program(dir.path(), options);
-        EXPECT_EQ(run.signal, c.signal) << c.name;
-        EXPECT_EQ(run.exit_code, c.exit_code) << c.name;
-        EXPECT_EQ(run.out, c.out) << c.name;
-        EXPECT_EQ(own_lines(run.err), c.err) << c.name;
-        EXPECT_EQ(file_or_empty(dir, "F05"), c.f05) << c.name;
-        EXPECT_EQ(file_or_empty(dir, "F01.F05"), c.f01) << c.name;
-        EXPECT_FALSE(dir.exists("-")) << c.name << ": a file named -";
+    const Condition& c = *GetParam();
+    if (c.needs != Needs::anything && (on_windows() || on_wasi())) {
+        GTEST_SKIP() << "links, limits and devices of a POSIX system";
     }
+    if (c.needs == Needs::strace && !strace_can_run()) {
+        GTEST_SKIP() << "strace's fault injection on the native program";
+    }
+    ScratchDirectory dir;
+    RunOptions options;
+    c.arrange(dir, options);
+    const ProgramRun run = run_program(dir.path(), options);
+    EXPECT_EQ(run.signal, c.signal) << c.name;
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(own_lines(run.err), c.err) << c.name;
+    EXPECT_EQ(file_or_empty(dir, "F05"), c.f05) << c.name;
+    EXPECT_EQ(file_or_empty(dir, "F01.F05"), c.f01) << c.name;
+    EXPECT_FALSE(dir.exists("-")) << c.name << ": a file named -";
 }
+
+std::vector<const Condition*> every_condition()
+{
+    std::vector<const Condition*> all;
+    for (const Condition& c : CONDITIONS) {
+        all.push_back(&c);
+    }
+    return all;
+}
+
+// "the result named as the source" becomes the_result_named_as_the_source.
+std::string test_name(const ::testing::TestParamInfo<const Condition*>& info)
+{
+    std::string name = info.param->name;
+    std::replace_if(
+        name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Promises, EachCondition, ::testing::ValuesIn(every_condition()), test_name);
 
 TEST(Promises, AFifoResultWaitsForItsReaderAndGetsTheWholeTable)
 {
