@@ -103,20 +103,24 @@ for fault in read:EIO write:EIO write:ENOSPC openat:EACCES openat:EMFILE newfsta
     done
 done
 
-# The keyboard interrupt at each system call: the run ends by SIGINT,
-# leaving the older F05 whole, or the new one where the rename was made.
+# The keyboard interrupt at each system call, every call of each kind in
+# turn: the run ends by SIGINT, leaving the older F05 whole, or the new one
+# where the rename was made.
 attempt frames.xyz strace -o ../logs/trace
-calls=$(grep -c '^[a-z_0-9]*(' logs/trace)
-for n in $(seq "$calls"); do
-    what="SIGINT at system call $n"
-    attempt frames.xyz strace -o /dev/null -e inject=all:signal=INT:when="$n"
-    faults=$((faults + 1))
-    if whole_afterwards "$what"; then
-        [ "$status" -eq 130 ] || [ "$status" -eq 0 ] || fail "$what: status $status"
-    else
-        [ "$status" -eq 130 ] || fail "$what: status $status, and the older F05 kept"
-    fi
+for call in $(sed -n 's/^\([a-z_0-9]*\)(.*/\1/p' logs/trace | sort -u); do
+    [ "$call" != exit_group ] || continue
+    for n in $(seq "$(grep -c "^$call(" logs/trace)"); do
+        what="SIGINT at $call call $n"
+        attempt frames.xyz strace -o /dev/null -e trace="$call" -e inject="$call:signal=INT:when=$n"
+        faults=$((faults + 1))
+        if whole_afterwards "$what"; then
+            [ "$status" -eq 130 ] || [ "$status" -eq 0 ] || fail "$what: status $status"
+        else
+            [ "$status" -eq 130 ] || fail "$what: status $status, and the older F05 kept"
+        fi
+    done
 done
+[ "$(grep -c '^rename(' logs/trace)" -eq 1 ] || fail "no rename in the run's calls"
 
 # A limit on the file's size: SIGXFSZ is no end, the write's error is told.
 # (Standard error through a pipe: the limit applies to it too.)
