@@ -73,18 +73,25 @@ int fail(std::string_view name, std::string_view what, SystemError error, std::s
     Diagnostic line(PROGRAM);
     line.start().name(name).put(": ").put(what);
     if (error != SystemError::none) {
-        line.put(": ").put(system_error_text(error));
+        line.put(": ").put(os::system_text(error).view());
     }
     tell(line.put(then).line());
     return 1;
 }
 
-// After the keyboard interrupt (or a signal that ends a run as it does):
-// said, then the process ends as the signal's default action would.
+// After the keyboard interrupt, SIGTERM, SIGHUP or SIGQUIT: said, then the
+// process ends as the signal's default action would.
 [[noreturn]] void end_interrupted(std::string_view name, std::string_view what)
 {
     Diagnostic line(PROGRAM);
-    tell(line.start().name(name).put(": interrupted").put(what).line());
+    const std::string_view signal = os::ending_signal();
+    line.start().name(name).put(": ");
+    if (signal.empty()) {
+        line.put("interrupted");
+    } else {
+        line.put("stopped by ").put(signal);
+    }
+    tell(line.put(what).line());
     os::die_by_interrupt();
 }
 

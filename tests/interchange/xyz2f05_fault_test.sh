@@ -92,32 +92,36 @@ for fault in read:EIO write:EIO write:ENOSPC openat:EACCES openat:EMFILE newfsta
         # The system's reason in its own words, where the program tells it.
         if [ "$status" -eq 1 ]; then
             case $error in
-            EIO) grep -q 'I/O error' logs/err || fail "$what: said $(cat logs/err)" ;;
+            EIO) grep -q 'Input/output error' logs/err || fail "$what: said $(cat logs/err)" ;;
             ENOSPC) grep -q 'No space left on device' logs/err || fail "$what: said $(cat logs/err)" ;;
             EACCES) grep -q 'Permission denied' logs/err || fail "$what: said $(cat logs/err)" ;;
             EMFILE) grep -q 'Too many open files' logs/err || fail "$what: said $(cat logs/err)" ;;
-            EXDEV) grep -q 'Cross-device link' logs/err || fail "$what: said $(cat logs/err)" ;;
+            EXDEV) grep -q 'ross-device link' logs/err || fail "$what: said $(cat logs/err)" ;;
             *) ;;
             esac
         fi
     done
 done
 
-# The keyboard interrupt at each system call, every call of each kind in
-# turn: the run ends by SIGINT, leaving the older F05 whole, or the new one
-# where the rename was made.
+# The keyboard interrupt and SIGTERM at each system call, every call of
+# each kind in turn: the run ends by the signal, leaving the older F05
+# whole, or the new one where the rename was made.
 attempt frames.xyz strace -o ../logs/trace
-for call in $(sed -n 's/^\([a-z_0-9]*\)(.*/\1/p' logs/trace | sort -u); do
-    [ "$call" != exit_group ] || continue
-    for n in $(seq "$(grep -c "^$call(" logs/trace)"); do
-        what="SIGINT at $call call $n"
-        attempt frames.xyz strace -o /dev/null -e trace="$call" -e inject="$call:signal=INT:when=$n"
-        faults=$((faults + 1))
-        if whole_afterwards "$what"; then
-            [ "$status" -eq 130 ] || [ "$status" -eq 0 ] || fail "$what: status $status"
-        else
-            [ "$status" -eq 130 ] || fail "$what: status $status, and the older F05 kept"
-        fi
+for signal in INT:130 TERM:143; do
+    killed=${signal#*:}
+    signal=${signal%:*}
+    for call in $(sed -n 's/^\([a-z_0-9]*\)(.*/\1/p' logs/trace | sort -u); do
+        [ "$call" != exit_group ] || continue
+        for n in $(seq "$(grep -c "^$call(" logs/trace)"); do
+            what="SIG$signal at $call call $n"
+            attempt frames.xyz strace -o /dev/null -e trace="$call" -e inject="$call:signal=$signal:when=$n"
+            faults=$((faults + 1))
+            if whole_afterwards "$what"; then
+                [ "$status" -eq "$killed" ] || [ "$status" -eq 0 ] || fail "$what: status $status"
+            else
+                [ "$status" -eq "$killed" ] || fail "$what: status $status, and the older F05 kept"
+            fi
+        done
     done
 done
 [ "$(grep -c '^rename(' logs/trace)" -eq 1 ] || fail "no rename in the run's calls"
@@ -152,7 +156,8 @@ else
 fi
 
 # The interrupt while the input waits: at its open (a FIFO without a
-# writer), then in a read (a FIFO this test holds open, half a frame in it).
+# writer), then in a read (a FIFO this test holds open, half a frame in
+# it), with SIGTERM and SIGHUP there too.
 wait_in() { # pid, the kernel functions it may wait in
     local pid=$1 functions=$2 tries=0
     until grep -qE "^($functions)\$" "/proc/$pid/wchan" 2> /dev/null; do
@@ -160,7 +165,9 @@ wait_in() { # pid, the kernel functions it may wait in
         [ "$tries" -lt 20000 ] || fail "xyz2f05 never waited in $functions: $(cat "/proc/$pid/wchan")"
     done
 }
-for place in open read; do
+for place in open:INT read:INT read:TERM read:HUP; do
+    signal=${place#*:}
+    place=${place%:*}
     rm -rf run
     mkdir run
     cp older.f05 run/old.f05
@@ -172,14 +179,15 @@ for place in open read; do
     (cd run && exec "$xyz2f05" ../logs/in.fifo old.f05 2> ../logs/err) &
     pid=$!
     wait_in "$pid" "$([ "$place" = open ] && echo 'fifo_open|wait_for_partner' || echo 'pipe_read|anon_pipe_read')"
-    kill -INT "$pid"
+    kill -"$signal" "$pid"
     set +e
     wait "$pid"
     status=$?
     set -e
-    [ "$status" -eq 130 ] || fail "an interrupt in the input's $place: status $status"
-    [ "$(cat logs/err)" = 'xyz2f05: ../logs/in.fifo: interrupted' ] ||
-        fail "an interrupt in the input's $place said: $(cat logs/err)"
+    [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal in the input's $place: status $status"
+    told=$([ "$signal" = INT ] && echo interrupted || echo "stopped by SIG$signal")
+    [ "$(cat logs/err)" = "xyz2f05: ../logs/in.fifo: $told" ] ||
+        fail "SIG$signal in the input's $place said: $(cat logs/err)"
     whole_afterwards "an interrupt in the input's $place" && fail "an interrupt in the $place replaced old.f05"
     exec 3>&-
     rm logs/in.fifo
