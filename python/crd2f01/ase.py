@@ -13,6 +13,7 @@ F05_FORMAT and F01_FORMAT below.
 
 import io
 import os
+import warnings
 
 from . import convert, is_table, read_f05 as _read_f05, read_table as _read_table, write_f05 as _write_f05
 
@@ -54,10 +55,41 @@ def read(file):
     return _atoms(*(_read_table(data) if is_table(data) else _read_f05(data)))
 
 
+# What an ase.Atoms may hold beside its numbers, positions and NEQ, under
+# the names the warning gives them.
+_ARRAYS_DROPPED = {"initial_charges": "charges", "initial_magmoms": "magnetic moments", "momenta": "momenta",
+                   "tags": "tags", "masses": "masses"}
+
+
+def _dropped(atoms):
+    import numpy
+    from ase.data import atomic_masses
+
+    dropped = ["the unit cell"] if atoms.cell.rank > 0 or atoms.pbc.any() else []
+    for name, values in atoms.arrays.items():
+        if name in ("numbers", "positions", "neq"):
+            continue
+        if name == "masses":  # the elements' own masses are no loss
+            held = not numpy.allclose(values, atomic_masses[atoms.numbers])
+        else:
+            held = values.dtype.kind not in "biufc" or values.any()
+        if held:
+            dropped.append(_ARRAYS_DROPPED.get(name, f"the array {name!r}"))
+    if atoms.constraints:
+        dropped.append("constraints")
+    return dropped
+
+
 def _f05_of(atoms, header, crlf):
+    """The F05 bytes of the atoms; what an F05 cannot hold is left out with
+    one warning, as the Open Babel format does."""
     neq = atoms.arrays.get("neq")
-    return _write_f05(atoms.numbers, atoms.positions, neq=None if neq is None else list(neq),
-                      header=header if header is not None else [atoms.get_chemical_formula()], crlf=crlf)
+    f05 = _write_f05(atoms.numbers, atoms.positions, neq=None if neq is None else list(neq),
+                     header=header if header is not None else [atoms.get_chemical_formula()], crlf=crlf)
+    dropped = _dropped(atoms)
+    if dropped:
+        warnings.warn("what an F05 cannot hold is left out: " + ", ".join(dropped), stacklevel=3)
+    return f05
 
 
 def _put(file, data):

@@ -142,6 +142,28 @@ def test_ase_write_then_read_keeps_the_atoms_and_neq(tmp_path):
     assert (tmp_path / "F05").read_bytes().startswith(b"C6H6\n")
 
 
+def test_ase_write_warns_once_of_what_an_f05_cannot_hold(tmp_path):
+    import warnings
+
+    from ase.constraints import FixAtoms
+
+    plain = crd2f01.ase.read(EXAMPLES / "water" / "F05")
+    plain.set_masses()  # the elements' own masses: nothing lost
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        crd2f01.ase.write(tmp_path / "plain.F05", plain)
+    rich = plain.copy()
+    rich.set_cell([10, 10, 10], scale_atoms=False)
+    rich.pbc = True
+    rich.set_initial_charges([-1, 0.5, 0.5])
+    rich.set_constraint(FixAtoms(indices=[0]))
+    with pytest.warns(UserWarning) as told:
+        crd2f01.ase.write(tmp_path / "F05", rich)
+    assert [str(w.message) for w in told] == [
+        "what an F05 cannot hold is left out: the unit cell, charges, constraints"]
+    assert crd2f01.ase.read(tmp_path / "F05").positions.tolist() == plain.positions.tolist()
+
+
 def test_the_entry_points_give_ase_the_formats_f05_and_f01(tmp_path):
     import importlib
 
