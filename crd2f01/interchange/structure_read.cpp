@@ -4,6 +4,7 @@
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/numbers/number_read.hpp"
 #include "crd2f01/numbers/number_write.hpp"
+#include "crd2f01/records/diagnostic.hpp"
 #include "crd2f01/records/field_reader.hpp"
 #include "crd2f01/records/record_framing.hpp"
 
@@ -13,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 
 namespace crd2f01::interchange {
 namespace {
@@ -100,6 +103,27 @@ bool is_line(std::string_view record, std::string_view line)
     return without_trailing_blanks(record) == line;
 }
 
+// A name or a field's text as crd2f01's own lines show it, every byte that
+// is not printable ASCII escaped, so that no file can split or colour the
+// error Open Babel prints.
+std::string shown(std::string_view text, bool quote)
+{
+    Diagnostic line("");
+    line.start();
+    if (quote) {
+        line.quoted(text);
+    } else {
+        line.name(text);
+    }
+    const std::string_view whole = line.line();
+    return std::string(whole.substr(2, whole.size() - 3)); // less ": " and the LF
+}
+
+std::string quoted(std::string_view text)
+{
+    return shown(text, true);
+}
+
 std::string columns(std::size_t first, std::size_t width)
 {
     return width == 1 ? "column " + std::to_string(first + 1)
@@ -144,14 +168,14 @@ std::string read_row(std::string_view record, StructureAtom& atom)
             return where + ": asterisks, a value that did not fit the table";
         }
         if (value.find(' ') != std::string_view::npos) {
-            return where + ": \"" + std::string(value) + "\" is not a number";
+            return where + ": " + quoted(value) + " is not a number";
         }
         if (text.back() == ' ') {
             // Blanks after a number may read as zeros: the row is shifted.
-            return where + ": \"" + std::string(value) + "\" does not end in the field's last column";
+            return where + ": " + quoted(value) + " does not end in the field's last column";
         }
         if (field.kind == FieldKind::exponent && value.find('.') == std::string_view::npos) {
-            return where + ": \"" + std::string(value) + "\" has no decimal point";
+            return where + ": " + quoted(value) + " has no decimal point";
         }
         starts[i] = start;
         column = start + width;
@@ -170,8 +194,8 @@ std::string read_row(std::string_view record, StructureAtom& atom)
             static_cast<std::size_t>(std::find(starts.begin(), starts.end(), place.column) - starts.begin());
         const std::string_view text = record.substr(place.column, place.width);
         return columns(place.column, place.width) + " (" + ROW_FIELD_NAMES[std::min(k, starts.size() - 1)] +
-               "): \"" + std::string(without_trailing_blanks(text.substr(text.find_first_not_of(' ')))) +
-               "\" is not a number";
+               "): " + quoted(without_trailing_blanks(text.substr(text.find_first_not_of(' ')))) +
+               " is not a number";
     }
     atom.atomic_number = z;
     atom.neq = neq;
@@ -195,7 +219,9 @@ Structure read_f05(std::string_view name, std::string_view bytes)
     }
     channel.end_run();
     if (!read.complete || read.failure || table->atom_count == 0 || !captured.console_text.empty()) {
-        structure.error = "not an F05 that converts: " + captured.console_text + captured.diagnostic_text;
+        std::string console = std::move(captured.console_text);
+        std::erase(console, '\r'); // the error's lines end in LF alone, as Open Babel's do
+        structure.error = "not an F05 that converts: " + console + captured.diagnostic_text;
         if (read.complete && table->atom_count == 0) {
             structure.error += "(no atoms)";
         }
@@ -228,12 +254,12 @@ Structure read_f01(std::string_view name, std::string_view bytes)
     Records records(bytes);
     const auto fail = [&](std::size_t line, const std::string& why) {
         structure.atoms.clear();
-        structure.error = std::string(name) + ":" + std::to_string(line) + ": " + why;
+        structure.error = shown(name, false) + ":" + std::to_string(line) + ": " + why;
         return structure;
     };
     std::optional<std::string_view> record = records.next();
     if (!record) {
-        structure.error = std::string(name) + ": empty: no F01.F05 table";
+        structure.error = shown(name, false) + ": empty: no F01.F05 table";
         return structure;
     }
     if (!is_line(*record, TABLE_HEADER)) {

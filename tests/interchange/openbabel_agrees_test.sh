@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The plugin reads an F05 as crd2f01 reads it, byte for byte: every file of
 # the fuzz corpora and the shipped examples, as they are and mutated (line
-# ends CR LF, CR alone and CR CR LF, a CR inside the first line, a NUL, the
-# file cut in half and inside its last line), goes to crd2f01 and to obabel
-# -if05. Where crd2f01 writes a table, obabel gives its atoms exactly (the
-# table read back through -if01, both written as XYZ) or refuses both; where
-# crd2f01 converts nothing, obabel converts nothing, with Open Babel's
-# ordinary error.
+# ends CR LF, CR alone and CR CR LF, a CR inside the first line, a NUL, a
+# Ctrl-Z, the file cut in half and inside its last line), goes to crd2f01
+# and to obabel -if05. Where crd2f01 writes a table, obabel gives its atoms
+# exactly (the table read back through -if01, both written as XYZ) or
+# refuses both; where crd2f01 converts nothing, obabel converts nothing,
+# with Open Babel's ordinary error.
 #   openbabel_agrees_test.sh PLUGIN OPENBABEL_PLUGINS CRD2F01 SOURCE_DIR
 set -euo pipefail
 crd2f01="$3"
@@ -27,6 +27,7 @@ mutate() { # MUTATION FILE: the mutated bytes on standard output
         crcrlf) sed 's/$/\r\r/' "$2" ;;
         cr-in-title) sed '1s/^\(.\)/\1\r/' "$2" ;;
         nul) head -c $((size / 2)) "$2" && printf '\0' && tail -c +$((size / 2 + 1)) "$2" ;;
+        ctrl-z) head -c $((size / 2)) "$2" && printf '\032' && tail -c +$((size / 2 + 1)) "$2" ;;
         half) head -c $((size / 2)) "$2" ;;
         cut-last-line) head -c $((size > 3 ? size - 3 : 0)) "$2" ;;
     esac
@@ -38,7 +39,7 @@ converts() { # FILE: obabel converted one molecule
 
 cases=0
 for original in "$source"/fuzz/corpus/*/* "$source"/examples/*/F05; do
-    for mutation in as-is crlf cr crcrlf cr-in-title nul half cut-last-line; do
+    for mutation in as-is crlf cr crcrlf cr-in-title nul ctrl-z half cut-last-line; do
         name="$(basename "$(dirname "$original")")-$(basename "$original")-$mutation"
         mutate "$mutation" "$original" >"$name.f05"
         crd2f01_status=0

@@ -91,7 +91,9 @@ TEST(F01Read, RefusesEveryDamageNamingItsLine)
         {"text in the leading columns", table({"x" + O_ROW.substr(1)}),
          "t.f01:2: columns 1-2: text where an atom row is blank"},
         {"a CR inside a row", table({O_ROW.substr(0, 20) + "\r" + O_ROW.substr(21)}),
-         "t.f01:2: columns 21-30 (y): \"\r  0.00000\" is not a number"},
+         "t.f01:2: columns 21-30 (y): \"\\r  0.00000\" is not a number"},
+        {"control bytes in a field", table({"    1    2   0.00000  0.7\x1b[31m  -0.47705"}),
+         "t.f01:2: columns 21-30 (y): \"0.7\\x1b[31m\" is not a number"},
         {"no rows", table({}), "t.f01:2: the table holds no atom rows"},
         {"cut before the separator", HEADER + "\n" + O_ROW + "\n",
          "t.f01:3: end of file where an atom row or the table's separator was expected"},
@@ -111,6 +113,15 @@ TEST(F01Read, RefusesEveryDamageNamingItsLine)
         EXPECT_EQ(s.error, c.error) << c.name;
         EXPECT_TRUE(s.atoms.empty()) << c.name;
     }
+}
+
+// The name is the user's file name, shown in Open Babel's error: no byte of
+// it may split or colour that line.
+TEST(F01Read, ANameInAnErrorIsEscaped)
+{
+    EXPECT_EQ(read_f01("a\nb\x1b[31m\"c.f01", table({})).error,
+              "a\\nb\\x1b[31m\\\"c.f01:2: the table holds no atom rows");
+    EXPECT_EQ(read_f01("\x01", "").error, "\\x01: empty: no F01.F05 table");
 }
 
 TEST(F05Read, TheTitleIsTheFirstRecordAsCrd2f01FramesIt)
