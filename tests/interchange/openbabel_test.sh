@@ -71,6 +71,13 @@ cp "$source/examples/water/F05" water.f01
 obabel water.f01 -oxyz -O from_f05.xyz 2>/dev/null
 obabel "$source/examples/water/F05" -if05 -oxyz -O as_f05.xyz 2>/dev/null
 cmp from_f05.xyz as_f05.xyz || { echo "an F05 named *.f01 not read as an F05"; exit 1; }
+# An F05 whose title is the table's header is still the F05 crd2f01 converts.
+{ head -n 1 F01.F05; tail -n +2 "$source/examples/water/F05"; } > header_title.f05
+"$crd2f01" header_title.f05 header_title.f01
+obabel header_title.f05 -if05 -oxyz -O header_title.xyz 2>/dev/null
+obabel header_title.f01 -if01 -oxyz -O header_title.table.xyz 2>/dev/null
+diff <(tail -n +3 header_title.xyz) <(tail -n +3 header_title.table.xyz) ||
+    { echo "an F05 titled with the table's header not read as crd2f01 converts it"; exit 1; }
 
 # A title that crd2f01 would take for the marker record is left out, with
 # the one warning, and the molecule is written.

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace OpenBabel {
 namespace {
@@ -100,6 +101,13 @@ bool read_molecule(OBBase* base, OBConversion* conversion, const char* format)
                              : table                              ? std::string(crd2f01::RESULT_FILE_NAME)
                                                                   : std::string(crd2f01::SOURCE_FILE_NAME);
     Structure structure = table ? read_f01(name, bytes) : read_f05(name, bytes);
+    if (table && !structure.ok()) {
+        // No table is an F05 (its lines are too short for a marker record),
+        // but an F05 may have the header as its title: crd2f01 converts it.
+        if (Structure f05 = read_f05(name, bytes); f05.ok()) {
+            structure = std::move(f05);
+        }
+    }
     if (!table && std::string_view(format) == "f01" && !structure.ok()) {
         structure.error =
             "not an F01.F05 table (its first line is not the table header), and " + structure.error;
