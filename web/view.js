@@ -73,26 +73,31 @@ export class MoleculeView {
         model.setClickable({}, true, (atom) => this.onPick(this.rows[drawnAtoms.indexOf(atom)]));
         v.zoomTo();
         this.model = model;
-        this.fit();
+        const moved = this.fit();
         this.home = v.getView();
         this.labels();
-        v.render();
+        if (moved || this.symbols) {
+            v.render();
+        }
     }
 
     // The viewer's own fit leaves the atoms' spheres out of its reckoning
     // and looks at a square: the view is drawn back until every sphere is
     // inside the picture, by the viewer's own projection.
+    // A drawing of many atoms takes a while on a processor: one to measure,
+    // one more only when the perspective left a sphere out. Whether the
+    // view moved since the last drawing, which the caller then makes.
     fit() {
         const v = this.viewer;
-        for (let step = 0; step < 6; ++step) {
+        for (let step = 0; step < 2; ++step) {
             v.render(); // the projection is the one last drawn
-            const needed = this.spread() / 0.95;
+            const needed = this.spread() / 0.9;
             if (needed <= 1) {
-                return;
+                return false;
             }
             v.zoom(1 / needed);
         }
-        v.render();
+        return true;
     }
 
     // How far the farthest sphere's edge lies from the picture's middle,
