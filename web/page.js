@@ -310,7 +310,8 @@ async function convert(entry, file, older) {
     const written = bytes === null ? null : new TextDecoder("latin1").decode(bytes);
     const table = written !== null && isComplete(written) ? written : null;
     hint(entry, answer.kind);
-    showMessages(entry, ran.out.replaceAll("\r\n", "\n") + ran.err + (ran.trap ?? ""));
+    // xyz2f05's warnings (of a line it dropped) come first, as on a command line.
+    showMessages(entry, (answer.xyz?.told ?? "") + ran.out.replaceAll("\r\n", "\n") + ran.err + (ran.trap ?? ""));
     if (older) {
         showComparison(entry, older, answer.comparison);
     }

@@ -41,7 +41,7 @@ async function work({ program, writer, source, name, older }) {
     if (source.size <= LIMITS.xyz) {
         const asked = await run(writer, ["xyz2f05", operand(name)], { files: [[name, source]] });
         if (asked.trap === null && asked.status === 0) {
-            answer.xyz = { f05: asked.out };
+            answer.xyz = { f05: asked.out, told: latin1(asked.err) }; // with its warnings, if any
             f05 = asked.out;
         } else if (isXyzName(name)) {
             answer.xyz = { failed: latin1(asked.err) + (asked.trap ?? "") };

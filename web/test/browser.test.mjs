@@ -10,7 +10,7 @@
 //
 //   CRD2F01_PAGE=crd2f01.html CRD2F01_BUILD=build/ci CRD2F01_NODE_MODULES=.../node_modules node --test test/
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -59,17 +59,16 @@ function nativeResult(source) {
     return existsSync(join(directory, "F01.F05")) ? readFileSync(join(directory, "F01.F05")) : null;
 }
 
-// The F05 that xyz2f05 on the command line makes of the file `name`
-// holding `text`, given the file as its operand; null when it refuses it.
-function writerResult(name, text) {
+// What xyz2f05 on the command line makes of the file `name` holding
+// `text`, given the file as its operand: { out: the F05, or null when it
+// refuses the file; err: what it says }.
+function writerRun(name, text) {
     const directory = mkdtempSync(join(scratch, "writer-"));
     writeFileSync(join(directory, name), text);
-    try {
-        return execFileSync(writer, [name], { cwd: directory, stdio: ["ignore", "pipe", "ignore"] });
-    } catch {
-        return null;
-    }
+    const ran = spawnSync(writer, [name], { cwd: directory, stdio: ["ignore", "pipe", "pipe"] });
+    return { out: ran.status === 0 ? ran.stdout : null, err: ran.stderr.toString("latin1") };
 }
+const writerResult = (name, text) => writerRun(name, text).out;
 
 // An XYZ of n atoms, in a cluster of about 10 angstrom.
 function cluster(n) {
@@ -502,8 +501,8 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
         test("what is an XYZ is what xyz2f05 says, and a file of no kind the page reads is told so", async () => {
             const cases = [
                 // An extra column, and a hexadecimal number.
-                { name: "charges.txt", text: "2\ntitle\nO 0 0 0 -0.8\nH 0 0.76 -0.47 0.4\n" },
-                { name: "hex.txt", text: "O 0x0p0 0 0\n" },
+                { name: "charges.txt", text: "2\ntitle\nO 0 0 0 -0.8\nH 0 0.76 -0.47 0.4\n", hint: true },
+                { name: "hex.txt", text: "O 0x0p0 0 0\n", hint: true },
                 { name: "water.pdb", text: "ATOM      1  O   HOH A   1       0.000   0.000   0.117  1.00  0.00           O\nEND\n", hint: true },
                 { name: "water.sdf", text: "\n  x\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n    0.0000    0.0000    0.1173 O   0  0\nM  END\n$$$$\n", hint: true },
                 { name: "water.F05", text: WATER.toString("latin1").replace("0.1442312738D+01", "0.14423I2738D+01"), hint: false },
@@ -522,10 +521,14 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 } else {
                     assert.deepEqual(await downloaded(entry.f05), expected, c.name);
                     assert.match(entry.status, /^Read as XYZ/, c.name);
+                    // What it warns of (a column left out) is told first.
+                    const { err } = writerRun(c.name, c.text);
+                    assert.ok((entry.messages ?? "").startsWith(err), `${c.name}: ${entry.messages} without ${err}`);
                 }
             }
-            // Both of the first two are XYZ files to xyz2f05 as it is now.
-            assert.notEqual(writerResult("hex.txt", "O 0x0p0 0 0\n"), null);
+            // The cases hold both answers of xyz2f05 as it is now.
+            const answers = new Set(cases.map((c) => writerResult(c.name, c.text) === null));
+            assert.equal(answers.size, 2);
         });
 
         test("memory after 100 conversions is within 10 % of memory after 10", { skip: name !== "chromium" && "the heap is measured through chromium's DevTools protocol" }, async () => {
