@@ -55,7 +55,8 @@ std::vector<std::array<double, 3>> positions_of(const py::handle& positions)
 // limit, which the writer refuses, and its words then name the value given.
 class Integers {
 public:
-    Integers(const py::handle& values, const char* what)
+    // `what` names the argument, `label` the value in the writer's words.
+    Integers(const py::handle& values, const char* what, const char* label) : label_(label)
     {
         for (const py::handle value : py::iter(values)) {
             if (PyBool_Check(value.ptr()) != 0 || PyIndex_Check(value.ptr()) == 0) {
@@ -76,6 +77,7 @@ public:
                 if (beyond_.empty()) {
                     beyond_ = std::string(py::repr(integer));
                     held_ = held;
+                    atom_ = values_.size() + 1;
                 }
             } else {
                 held = static_cast<int>(wide);
@@ -86,19 +88,21 @@ public:
 
     std::vector<int>& values() { return values_; }
 
-    // The writer's words with the first value beyond int as given.
+    // The writer's words for the first value beyond int, naming it as given.
     void name_given(std::string& words) const
     {
-        const std::string held = " " + std::to_string(held_) + " ";
-        if (const std::size_t at = words.find(held); !beyond_.empty() && at != std::string::npos) {
-            words.replace(at + 1, held.size() - 2, beyond_);
+        const std::string refused = "atom " + std::to_string(atom_) + ": " + label_ + " ";
+        if (!beyond_.empty() && words.rfind(refused + std::to_string(held_) + " ", 0) == 0) {
+            words.replace(refused.size(), std::to_string(held_).size(), beyond_);
         }
     }
 
 private:
     std::vector<int> values_;
+    std::string label_;
     std::string beyond_;
     int held_ = 0;
+    std::size_t atom_ = 0;
 };
 
 // Bytes-like data (bytes, bytearray, memoryview, ...) as a string of its
@@ -195,13 +199,13 @@ PYBIND11_MODULE(_crd2f01, module)
         "write_f05",
         [](const py::handle& numbers, const py::handle& positions, const py::object& neq,
            const py::object& header, bool crlf) {
-            Integers atomic_numbers(numbers, "numbers");
+            Integers atomic_numbers(numbers, "numbers", "atomic number");
             std::optional<Integers> neqs;
             crd2f01::Molecule molecule;
             molecule.numbers = std::move(atomic_numbers.values());
             molecule.positions = positions_of(positions);
             if (!neq.is_none()) {
-                neqs.emplace(neq, "neq");
+                neqs.emplace(neq, "neq", "NEQ");
                 molecule.neq = std::move(neqs->values());
             }
             crd2f01::F05Options options;

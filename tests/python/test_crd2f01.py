@@ -72,6 +72,7 @@ def test_numpy_arrays_are_sequences_like_any_other():
     (lambda: crd2f01.write_f05([6, 2**40], [[0, 0, 0]] * 2),
      "atom 2: atomic number 1099511627776 does not fit its 3 columns"),
     (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=[-10**12]), "atom 1: NEQ -1000000000000 does not fit its 4"),
+    (lambda: crd2f01.write_f05([2**31 - 1, 2**40], [[0, 0, 0]] * 2), "atom 1: atomic number 2147483647 does"),
     (lambda: crd2f01.write_f05([6], [[float("nan"), 0, 0]]), "atom 1: a coordinate outside"),
     (lambda: crd2f01.write_f05([6], [[1e5, 0, 0]]), "atom 1: a coordinate outside -999.99999 to 9999.99999"),
     (lambda: crd2f01.write_f05([6, 6], [[0, 0, 0]]), "the atoms' lists differ in length"),
