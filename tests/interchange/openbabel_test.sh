@@ -93,6 +93,13 @@ obabel marker_title.xyz -of05 -O marker_title.f05 2>marker_title.err
 grep -qx '    8    1   0.50000  -0.25000   1.00000' <(tr -d '\r' <marker_title.f01) ||
     { echo "the molecule with a title like a marker record was not written"; exit 1; }
 
+# A line notation's molecule: its isotopes are left out with the one
+# warning, and its lack of coordinates is told.
+obabel '-:[2H]O[2H]' -of05 -O notation.f05 2>notation.err
+grep -q 'left out: bonds, isotopes$' notation.err &&
+    grep -q 'no coordinates: every atom is at the origin' notation.err ||
+    { echo "isotopes or missing coordinates not told"; cat notation.err; exit 1; }
+
 # A damaged table: Open Babel's ordinary error naming the line, nothing written.
 sed '3s/.\{14\}$//' "$source/examples/water/expected.F01.F05" > cut.f01
 obabel cut.f01 -if01 -oxyz -O cut.xyz 2>cut.err || true

@@ -167,6 +167,7 @@ public:
         out.header[0] = " " + title;
         bool every_neq = true;
         bool charged = false;
+        bool isotopes = false;
         FOR_ATOMS_OF_MOL(atom, molecule)
         {
             MoleculeAtom a;
@@ -180,6 +181,7 @@ public:
                 every_neq = false;
             }
             charged = charged || atom->GetFormalCharge() != 0;
+            isotopes = isotopes || atom->GetIsotope() != 0; // a deuterium is written as hydrogen
             out.atoms.push_back(a);
         }
         if (!every_neq) {
@@ -193,6 +195,9 @@ public:
         if (charged) {
             drop("charges");
         }
+        if (isotopes) {
+            drop("isotopes");
+        }
         if (molecule->HasData(OBGenericDataType::UnitCell)) {
             drop("the unit cell");
         }
@@ -203,6 +208,16 @@ public:
         }
         if (!dropped.empty()) {
             obErrorLog.ThrowError("f05", "what an F05 cannot hold is left out: " + dropped, obWarning);
+        }
+        // A molecule from a line notation has every atom at the origin.
+        if (molecule->GetDimension() == 0) {
+            obErrorLog.ThrowError(
+                "f05", "the molecule has no coordinates: every atom is at the origin (--gen3d makes them)",
+                obWarning);
+        } else if (molecule->GetDimension() == 2) {
+            obErrorLog.ThrowError(
+                "f05", "the molecule's coordinates are flat (2D): every z is 0 (--gen3d makes them 3D)",
+                obWarning);
         }
         *conversion->GetOutStream() << f05.bytes;
         return static_cast<bool>(*conversion->GetOutStream());
