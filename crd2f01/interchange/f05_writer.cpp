@@ -110,8 +110,12 @@ std::string coordinate_record(const std::array<std::string, 3>& fields, int neq)
 
 std::optional<std::string> bohr_field(double angstrom)
 {
+    // Tested before any formatting: the extended type takes finite values only.
+    if (!std::isfinite(angstrom)) {
+        return std::nullopt;
+    }
     const std::string wanted = fixed_text(angstrom);
-    if (!std::isfinite(angstrom) || wanted.find('*') != std::string::npos) {
+    if (wanted.find('*') != std::string::npos) {
         return std::nullopt;
     }
     const BohrDigits start = nearest(angstrom / BOHR_TO_ANGSTROM);

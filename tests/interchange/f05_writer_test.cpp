@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace crd2f01::interchange {
@@ -87,6 +88,9 @@ TEST(F05Writer, RefusesWhatTheFieldsCannotHold)
          "atom 1: a coordinate outside -999.99999 to 9999.99999 angstrom"},
         {"z of -1000 angstrom", changed(1, [](Molecule& m) { m.atoms[0].z = -1000.0; }),
          "atom 1: a coordinate"},
+        {"a y that is not a number", changed(1, [](Molecule& m) { m.atoms[0].y = std::nan(""); }),
+         "atom 1: a coordinate"},
+        {"an infinite z", changed(1, [](Molecule& m) { m.atoms[0].z = -HUGE_VAL; }), "atom 1: a coordinate"},
         {"a header with a line end", changed(1, [](Molecule& m) { m.header[2] = "a\nb"; }),
          "header record 3 holds a line end"},
         {"a header that passes the marker test",
