@@ -37,7 +37,9 @@ def _contents(file):
         with open(file, "rb") as f:
             return f.read()
     data = file.read()
-    return data.encode() if isinstance(data, str) else data
+    if isinstance(data, str):  # its line ends already changed: another molecule
+        raise TypeError("a file opened as text has lost bytes an F05 is read by: open it with open(name, \"rb\")")
+    return data
 
 
 def _atoms(numbers, positions, neq):

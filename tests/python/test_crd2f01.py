@@ -132,6 +132,15 @@ def test_ase_read_gives_the_atoms_of_either_file(file):
         assert atoms.arrays["neq"].tolist() == [1, 2, 3]
 
 
+def test_ase_read_refuses_a_file_opened_as_text():
+    # Read as text, the CR in this title would end a record and the atoms
+    # would come out as others.
+    f05 = (EXAMPLES / "water" / "F05").read_bytes().replace(b" water H2O", b" water\rH2O", 1)
+    assert crd2f01.ase.read(io.BytesIO(f05)).get_chemical_symbols() == ["O", "H", "H"]
+    with pytest.raises(TypeError, match="open it with open"):
+        crd2f01.ase.read(io.TextIOWrapper(io.BytesIO(f05)))
+
+
 def test_ase_write_then_read_keeps_the_atoms_and_neq(tmp_path):
     atoms = crd2f01.ase.read(EXAMPLES / "benzene" / "F05")
     atoms.arrays["neq"][5] = 77
