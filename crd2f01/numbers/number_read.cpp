@@ -32,7 +32,7 @@ constexpr std::uint64_t INFINITY_BITS = 0x7FF0000000000000;
 IntegerField integer_field::read_any(std::string_view field)
 {
     const Lead lead = read_lead(field);
-    std::size_t i = lead.digits;
+    std::size_t i = lead.after;
     const bool negative = lead.negative;
     const bool needs_digit = lead.has_sign;
     // Nine digits cannot overflow: the common short field needs no checks.
@@ -122,15 +122,15 @@ Scan scan(std::string_view field)
     const Lead lead = read_lead(field);
     result.negative = lead.negative;
     const bool has_sign = lead.has_sign;
-    const char* p = field.data() + lead.digits;
+    const char* p = field.data() + lead.after;
     const char* const end = field.data() + field.size();
     const char* integer_end = take_digits(p, end);
-    result.integer = std::string_view(p, static_cast<std::size_t>(integer_end - p));
+    result.integer_text = std::string_view(p, static_cast<std::size_t>(integer_end - p));
     p = integer_end;
     if (p < end && *p == '.') {
         result.has_point = true;
         const char* fraction_end = take_digits(p + 1, end);
-        result.fraction = std::string_view(p + 1, static_cast<std::size_t>(fraction_end - p - 1));
+        result.fraction_text = std::string_view(p + 1, static_cast<std::size_t>(fraction_end - p - 1));
         p = fraction_end;
     }
     bool has_exponent = false;
@@ -156,7 +156,7 @@ Scan scan(std::string_view field)
         }
         result.exponent = exponent.value;
     }
-    const bool took_nothing = result.integer.empty() && result.fraction.empty();
+    const bool took_nothing = result.integer_text.empty() && result.fraction_text.empty();
     if (took_nothing && (has_sign || result.has_point || has_exponent)) {
         result.error = FieldError::bad_character; // "E5", a lone "-" or "."
     }
@@ -185,8 +185,8 @@ Decimal digits(const Scan& scanned, int decimals)
             }
         }
     };
-    take(scanned.integer, false);
-    take(scanned.fraction, true);
+    take(scanned.integer_text, false);
+    take(scanned.fraction_text, true);
     // The power of ten of the last kept digit.
     const std::int64_t power = std::int64_t{scanned.exponent} -
                                (scanned.has_point ? fraction_digits : std::int64_t{decimals}) + dropped;

@@ -35,9 +35,9 @@ struct RealField {
 };
 
 // Every number field starts the same way: leading blanks, then an optional
-// sign. `digits` is where what follows starts.
+// sign. `after` is where what follows starts.
 struct Lead {
-    std::size_t digits = 0;
+    std::size_t after = 0;
     bool negative = false;
     bool has_sign = false;
 };
@@ -45,13 +45,13 @@ struct Lead {
 constexpr Lead read_lead(std::string_view field)
 {
     Lead lead;
-    while (lead.digits < field.size() && field[lead.digits] == ' ') {
-        ++lead.digits;
+    while (lead.after < field.size() && field[lead.after] == ' ') {
+        ++lead.after;
     }
-    if (lead.digits < field.size() && (field[lead.digits] == '+' || field[lead.digits] == '-')) {
-        lead.negative = field[lead.digits] == '-';
+    if (lead.after < field.size() && (field[lead.after] == '+' || field[lead.after] == '-')) {
+        lead.negative = field[lead.after] == '-';
         lead.has_sign = true;
-        ++lead.digits;
+        ++lead.after;
     }
     return lead;
 }
@@ -59,17 +59,17 @@ constexpr Lead read_lead(std::string_view field)
 // The same rule on eight columns taken as one word, whose first byte that
 // is not a blank is `non_blank` (as bytes_other_than gives it, not zero).
 struct WordLead {
-    int digits = 0;
+    int after = 0; // where what follows the lead starts
     bool negative = false;
 };
 
 [[gnu::always_inline]] inline WordLead read_lead(std::uint64_t word, std::uint64_t non_blank)
 {
     WordLead result;
-    result.digits = std::countr_zero(non_blank) / 8;
-    const auto lead = static_cast<char>(word >> (8 * result.digits)); // from the word: no load waits
+    result.after = std::countr_zero(non_blank) / 8;
+    const auto lead = static_cast<char>(word >> (8 * result.after)); // from the word: no load waits
     result.negative = lead == '-';
-    result.digits += (lead == '-' ? 1 : 0) | (lead == '+' ? 1 : 0);
+    result.after += (lead == '-' ? 1 : 0) | (lead == '+' ? 1 : 0);
     return result;
 }
 
@@ -151,10 +151,10 @@ struct Scan {
     FieldError error = FieldError::none;
     bool negative = false;
     bool has_point = false;
-    bool letter_q = false;     // the exponent letter was Q or q
-    std::string_view integer;  // integer part, blanks included
-    std::string_view fraction; // fraction part, blanks included
-    std::int32_t exponent = 0; // 0 without an exponent part
+    bool letter_q = false;          // the exponent letter was Q or q
+    std::string_view integer_text;  // integer part, blanks included
+    std::string_view fraction_text; // fraction part, blanks included
+    std::int32_t exponent = 0;      // 0 without an exponent part
 };
 
 // The decimal value without its sign: significand x 10^power, the
@@ -223,7 +223,7 @@ struct Aligned {
     }
     // The lead, then digits and one point.
     const WordLead lead = read_lead(first, non_blank);
-    const int start = lead.digits;
+    const int start = lead.after;
     result.negative = lead.negative;
     const std::uint64_t others = non_digits(first) & ~low_bytes(start);
     if (others == 0 || (others & (others - 1)) != 0) {
