@@ -16,20 +16,21 @@
 namespace crd2f01 {
 
 enum class FieldKind : std::uint8_t {
-    skip,        // `count` columns passed over on reading, left blank on writing
+    skip,        // `width` columns passed over on reading, left blank on writing
     text,        // `width` characters; width 0: as wide as its variable
     integer,     // 32-bit signed integer in `width` columns
     exponent,    // real number that may carry an exponent; read only
     fixed_point, // real number written with `decimals` places, no exponent
     literal,     // fixed text; written only
-    group,       // the next `width` items, `count` times
+    group,       // the next `items` items, `times` times
 };
 
 struct FieldItem {
     FieldKind kind = FieldKind::skip;
-    std::int16_t count = 0;
-    std::int16_t width = 0;
+    std::int16_t width = 0; // a data field's or a skip's columns
     std::int16_t decimals = 0;
+    std::int16_t items = 0; // a group's
+    std::int16_t times = 0; // a group's
     std::string_view literal;
 };
 
@@ -38,34 +39,38 @@ using FieldList = std::span<const FieldItem>;
 namespace fields {
 constexpr FieldItem skip(int columns)
 {
-    return {FieldKind::skip, static_cast<std::int16_t>(columns), 0, 0, {}};
+    return {FieldKind::skip, static_cast<std::int16_t>(columns), 0, 0, 0, {}};
 }
 constexpr FieldItem text(int width = 0)
 {
-    return {FieldKind::text, 1, static_cast<std::int16_t>(width), 0, {}};
+    return {FieldKind::text, static_cast<std::int16_t>(width), 0, 0, 0, {}};
 }
 constexpr FieldItem integer(int width)
 {
-    return {FieldKind::integer, 1, static_cast<std::int16_t>(width), 0, {}};
+    return {FieldKind::integer, static_cast<std::int16_t>(width), 0, 0, 0, {}};
 }
 constexpr FieldItem exponent(int width, int decimals)
 {
     return {
-        FieldKind::exponent, 1, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals), {}};
+        FieldKind::exponent, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals), 0, 0, {}};
 }
 constexpr FieldItem fixed_point(int width, int decimals)
 {
-    return {
-        FieldKind::fixed_point, 1, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals), {}};
+    return {FieldKind::fixed_point,
+            static_cast<std::int16_t>(width),
+            static_cast<std::int16_t>(decimals),
+            0,
+            0,
+            {}};
 }
 constexpr FieldItem literal(std::string_view text)
 {
-    return {FieldKind::literal, 1, 0, 0, text};
+    return {FieldKind::literal, 0, 0, 0, 0, text};
 }
 // `times` repeats of the `items` items that follow.
 constexpr FieldItem group(int times, int items)
 {
-    return {FieldKind::group, static_cast<std::int16_t>(times), static_cast<std::int16_t>(items), 0, {}};
+    return {FieldKind::group, 0, 0, static_cast<std::int16_t>(items), static_cast<std::int16_t>(times), {}};
 }
 } // namespace fields
 
@@ -107,10 +112,10 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const FieldItem& item = list[i];
             if (item.kind == FieldKind::skip) {
-                pending_skip_ += item.count;
+                pending_skip_ += item.width;
             } else if (item.kind == FieldKind::group) {
-                const FieldList body = list.subspan(i + 1, static_cast<std::size_t>(item.width));
-                for (int n = 0; n < item.count; ++n) {
+                const FieldList body = list.subspan(i + 1, static_cast<std::size_t>(item.items));
+                for (int n = 0; n < item.times; ++n) {
                     expand(body);
                 }
                 i += body.size();
