@@ -41,12 +41,16 @@ constexpr std::array ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 #define CRD2F01_ENOTBLK -1
 #endif
 
+// The list's POSIX column: the error numbers of each condition.
+constexpr SystemErrorRow<int> ERRNO_TABLE[] = {
+#define CRD2F01_ROW(name, text, posix, windows) {SystemError::name, {CRD2F01_SYSTEM_ERROR_CODES posix}},
+    CRD2F01_SYSTEM_ERRORS(CRD2F01_ROW)
+#undef CRD2F01_ROW
+};
+
 SystemError condition_of(int e)
 {
-#define CRD2F01_FROM_ERRNO(name, text, posix, windows) CRD2F01_MATCH_SYSTEM_ERROR(int, e, name, posix)
-    CRD2F01_SYSTEM_ERRORS(CRD2F01_FROM_ERRNO)
-#undef CRD2F01_FROM_ERRNO
-    return SystemError::unknown;
+    return condition_in(ERRNO_TABLE, e);
 }
 
 SystemError from_errno(int e)

@@ -16,13 +16,16 @@ HANDLE run_thread = nullptr;
 // The status Windows gives a program stopped by Ctrl-C.
 constexpr UINT STATUS_CONTROL_C_EXIT_CODE = 0xC000013A;
 
+// The list's Windows column: the Win32 error codes of each condition.
+constexpr SystemErrorRow<DWORD> LAST_ERROR_TABLE[] = {
+#define CRD2F01_ROW(name, text, posix, windows) {SystemError::name, {CRD2F01_SYSTEM_ERROR_CODES windows}},
+    CRD2F01_SYSTEM_ERRORS(CRD2F01_ROW)
+#undef CRD2F01_ROW
+};
+
 SystemError condition_of(DWORD e)
 {
-#define CRD2F01_FROM_LAST_ERROR(name, text, posix, windows)                                                  \
-    CRD2F01_MATCH_SYSTEM_ERROR(DWORD, e, name, windows)
-    CRD2F01_SYSTEM_ERRORS(CRD2F01_FROM_LAST_ERROR)
-#undef CRD2F01_FROM_LAST_ERROR
-    return SystemError::unknown;
+    return condition_in(LAST_ERROR_TABLE, e);
 }
 
 SystemError from_last_error(DWORD e)

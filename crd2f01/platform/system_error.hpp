@@ -2,7 +2,10 @@
 // form that does not depend on the platform.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string_view>
 
@@ -61,14 +64,6 @@
 
 // The codes of a column, "(A, B)", as the items of a braced list.
 #define CRD2F01_SYSTEM_ERROR_CODES(...) __VA_ARGS__
-// In a platform's map from its error code `e` (of `type`): returns the
-// condition `name` when `e` is among its `codes`.
-#define CRD2F01_MATCH_SYSTEM_ERROR(type, e, name, codes)                                                     \
-    for (const type code : std::initializer_list<type>{CRD2F01_SYSTEM_ERROR_CODES codes}) {                  \
-        if (code == (e)) {                                                                                   \
-            return SystemError::name;                                                                        \
-        }                                                                                                    \
-    }
 
 namespace crd2f01 {
 
@@ -124,5 +119,41 @@ CRD2F01_SYSTEM_ERRORS(CRD2F01_CONSTANT)
 
 // The text a failure report gives for the condition.
 std::string_view system_error_text(SystemError error);
+
+// One row of a platform's map from its own error codes to the conditions:
+// the condition and the codes that mean it. Each platform builds its table
+// of rows from its column of the list, e.g.
+//   row(SystemError::no_such_file, {CRD2F01_SYSTEM_ERROR_CODES posix})
+template <typename Code> struct SystemErrorRow {
+    static constexpr std::size_t MOST_CODES = 6;
+    SystemError condition;
+    std::array<Code, MOST_CODES> codes{};
+    std::size_t count = 0;
+
+    constexpr SystemErrorRow(SystemError error, std::initializer_list<Code> list) : condition(error)
+    {
+        for (const Code code : list) {
+            if (count == MOST_CODES) {
+                too_many_codes(); // not a constant expression: a compile error for constants
+            }
+            codes[count++] = code;
+        }
+    }
+    static void too_many_codes() { std::abort(); }
+};
+
+// The condition of `code` in `table`; unknown when no row holds it.
+template <typename Code, std::size_t N>
+constexpr SystemError condition_in(const SystemErrorRow<Code> (&table)[N], Code code)
+{
+    for (const SystemErrorRow<Code>& row : table) {
+        for (std::size_t i = 0; i < row.count; ++i) {
+            if (row.codes[i] == code) {
+                return row.condition;
+            }
+        }
+    }
+    return SystemError::unknown;
+}
 
 } // namespace crd2f01
