@@ -54,7 +54,17 @@ def _atoms(numbers, positions, neq):
 def read(file):
     """The atoms of an F05 or an F01.F05 table (a name or a binary file)."""
     data = _contents(file)
-    return _atoms(*(_read_table(data) if is_table(data) else _read_f05(data)))
+    if not is_table(data):
+        return _atoms(*_read_f05(data))
+    try:
+        return _atoms(*_read_table(data))
+    except ValueError as not_table:
+        # No table is an F05, but an F05 may have the table's header as its
+        # title: crd2f01 converts it.
+        try:
+            return _atoms(*_read_f05(data))
+        except ValueError:
+            raise not_table from None
 
 
 # What an ase.Atoms may hold beside its numbers, positions and NEQ, under

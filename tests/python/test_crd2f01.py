@@ -141,6 +141,17 @@ def test_ase_read_refuses_a_file_opened_as_text():
         crd2f01.ase.read(io.TextIOWrapper(io.BytesIO(f05)))
 
 
+def test_ase_read_takes_an_f05_titled_with_the_tables_header_as_crd2f01_does():
+    water = EXAMPLES / "water"
+    header = (water / "expected.F01.F05").read_bytes().split(b"\n")[0] + b"\n"
+    f05 = header + (water / "F05").read_bytes().split(b"\n", 1)[1]
+    assert crd2f01.convert(f05).status == 0
+    expected = crd2f01.ase.read(water / "F05").positions.tolist()
+    assert crd2f01.ase.read(io.BytesIO(f05)).positions.tolist() == expected
+    with pytest.raises(ValueError, match="columns 1-2: text where an atom row is blank"):
+        crd2f01.ase.read(io.BytesIO(header + b"no atom row\n"))
+
+
 def test_ase_write_then_read_keeps_the_atoms_and_neq(tmp_path):
     atoms = crd2f01.ase.read(EXAMPLES / "benzene" / "F05")
     atoms.arrays["neq"][5] = 77
