@@ -225,6 +225,9 @@ Structure read_f05(std::string_view name, std::string_view bytes)
         if (read.complete && table->atom_count == 0) {
             structure.error += "(no atoms)";
         }
+        if (structure.error.back() == '\n') {
+            structure.error.pop_back(); // whoever shows the error ends its line
+        }
         return structure;
     }
     for (std::int32_t k = 0; k < table->atom_count; ++k) {

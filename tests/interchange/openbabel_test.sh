@@ -56,7 +56,8 @@ status=$?
 set -e
 [ "$status" -lt 128 ] || { echo "obabel died on a file that is not F05"; exit 1; }
 grep -q 'not an F05' junk.err || { echo "no error for a file that is not F05"; cat junk.err; exit 1; }
-! grep -q $'\r' junk.err || { echo "crd2f01's CR LF line ends inside Open Babel's error"; exit 1; }
+! grep -q $'\r' junk.err && ! grep -qx '' junk.err ||
+    { echo "crd2f01's CR LF line ends or an empty line inside Open Babel's error"; exit 1; }
 [ ! -s junk.xyz ] || { echo "a structure was written from a file that is not F05"; exit 1; }
 
 # Told by what it holds: the table under its usual name, which Open Babel
