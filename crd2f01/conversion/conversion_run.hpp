@@ -12,7 +12,7 @@
 #include "crd2f01/conversion/command_line.hpp"
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/formats/f05.hpp"
-#include "crd2f01/records/record_channel.hpp"
+#include "crd2f01/records/record_run.hpp"
 
 #include <array>
 #include <cstdint>
@@ -33,11 +33,11 @@ struct SourceRead {
     Failure failure;
     bool complete = false;
 };
-SourceRead read_source(RecordChannel& channel, RecordFile& source, AtomTable& table);
+SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table);
 
-// The whole run on a channel of the caller's, to its end_run, without
+// The whole run on a record layer of the caller's, to its end, without
 // ending the process.
-RunEnd run_on(RecordChannel& channel, const CommandLine& files);
+RunEnd run_on(RecordRun& run, const CommandLine& files);
 
 // The program: the whole run on the files the command line names (F05 and
 // F01.F05 when it names none), its report if any, and the end of the

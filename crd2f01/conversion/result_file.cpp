@@ -8,17 +8,17 @@ namespace {
 
 using namespace fields;
 
-Failure write_literal(RecordChannel& channel, RecordFile& result, std::string_view text)
+Failure write_literal(RecordWriter& writer, RecordFile& result, std::string_view text)
 {
     const FieldLayout layout{std::array{literal(text)}};
-    return channel.write_record(result, layout, {});
+    return writer.write(result, layout, {});
 }
 
 } // namespace
 
-Failure write_result_file(RecordChannel& channel, RecordFile& result, const AtomTable& table)
+Failure write_result_file(RecordWriter& writer, RecordFile& result, const AtomTable& table)
 {
-    if (const Failure f = write_literal(channel, result, TABLE_HEADER)) {
+    if (const Failure f = write_literal(writer, result, TABLE_HEADER)) {
         return f;
     }
     for (std::int32_t k = 0; k < table.atom_count; ++k) {
@@ -28,12 +28,12 @@ Failure write_result_file(RecordChannel& channel, RecordFile& result, const Atom
             WriteValue::of(atom.angstrom[0]),   WriteValue::of(atom.angstrom[1]),
             WriteValue::of(atom.angstrom[2]),
         };
-        if (const Failure f = channel.write_record<ATOM_ROW_FIELDS>(result, values)) {
+        if (const Failure f = writer.write<ATOM_ROW_FIELDS>(result, values)) {
             return f;
         }
     }
     for (const std::string_view line : CLOSING_LINES) {
-        if (const Failure f = write_literal(channel, result, line)) {
+        if (const Failure f = write_literal(writer, result, line)) {
             return f;
         }
     }

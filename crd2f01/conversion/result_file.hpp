@@ -3,11 +3,11 @@
 
 #include "crd2f01/conversion/atom_table.hpp"
 #include "crd2f01/formats/f01.hpp"
-#include "crd2f01/records/record_channel.hpp"
+#include "crd2f01/records/record_writer.hpp"
 
 namespace crd2f01 {
 
 // Writes the whole result file; the first failure ends the writing.
-Failure write_result_file(RecordChannel& channel, RecordFile& result, const AtomTable& table);
+Failure write_result_file(RecordWriter& writer, RecordFile& result, const AtomTable& table);
 
 } // namespace crd2f01

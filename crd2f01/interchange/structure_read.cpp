@@ -31,11 +31,21 @@ bool as_written(double angstrom, double& value)
     return read.error == FieldError::none;
 }
 
-// The conversion's messages and lines, kept for the error it ends with.
-class Captured final : public RecordChannel::OutputSink {
+// The system's own files, but the conversion's messages and lines kept for
+// the error it ends with.
+class Captured final : public os::HostFileSystem {
 public:
-    void console(std::span<const char> bytes) override { console_text.append(bytes.data(), bytes.size()); }
-    void diagnostic(std::string_view line) override { diagnostic_text.append(line); }
+    bool output_is_terminal() override { return false; } // a captured console is no terminal
+    SystemError write_output(std::span<const char> bytes) override
+    {
+        console_text.append(bytes.data(), bytes.size());
+        return SystemError::none;
+    }
+    SystemError write_error(std::span<const char> bytes) override
+    {
+        diagnostic_text.append(bytes.data(), bytes.size());
+        return SystemError::none;
+    }
     std::string console_text;
     std::string diagnostic_text;
 };
@@ -207,17 +217,16 @@ std::string read_row(std::string_view record, StructureAtom& atom)
 Structure read_f05(std::string_view name, std::string_view bytes)
 {
     Structure structure;
-    RecordChannel channel;
     Captured captured;
-    channel.capture_output(&captured);
+    RecordRun run(captured);
     const auto table = std::make_unique<AtomTable>();
-    const RecordChannel::Connection source = channel.open_bytes(name, {bytes.data(), bytes.size()});
+    const FileTable::Connection source = run.files.open_bytes(name, {bytes.data(), bytes.size()});
     const SourceRead read =
-        source.failure ? SourceRead{source.failure, false} : read_source(channel, *source.file, *table);
+        source.failure ? SourceRead{source.failure, false} : read_source(run, *source.file, *table);
     if (read.failure) {
-        channel.report_failure(read.failure);
+        run.console.report_failure(read.failure);
     }
-    channel.end_run();
+    run.end();
     if (!read.complete || read.failure || table->atom_count == 0 || !captured.console_text.empty()) {
         std::string console = std::move(captured.console_text);
         std::erase(console, '\r'); // the error's lines end in LF alone, as Open Babel's do

@@ -117,7 +117,7 @@ int answer(std::string_view text)
 class LineReader {
 public:
     LineReader(os::FileHandle file) : file_(file), buffer_(LONGEST_LINE) {}
-    bool ok() const { return buffer_.ok(); }
+    bool ok() const { return buffer_.allocated(); }
 
     enum class Got : std::uint8_t { line, end, too_long, failed };
     // The next line, without LF or CR LF.

@@ -9,16 +9,6 @@
 namespace crd2f01 {
 namespace {
 
-class Captured final : public RecordChannel::OutputSink {
-public:
-    explicit Captured(Conversion& into) : into_(into) {}
-    void console(std::span<const char> bytes) override { into_.console.append(bytes.data(), bytes.size()); }
-    void diagnostic(std::string_view line) override { into_.diagnostics.append(line); }
-
-private:
-    Conversion& into_;
-};
-
 Read as_read(const interchange::Structure& structure)
 {
     Read read;
@@ -44,10 +34,10 @@ Conversion convert(std::string_view f05)
     line.source = SOURCE_FILE_NAME;
     line.result = RESULT_FILE_NAME;
     line.source_given = line.result_given = true;
-    RecordChannel channel(files);
-    Captured captured(conversion);
-    channel.capture_output(&captured);
-    conversion.status = run_on(channel, line).exit_status;
+    RecordRun run(files);
+    conversion.status = run_on(run, line).exit_status;
+    conversion.console = files.output();
+    conversion.diagnostics = files.error();
     if (const std::string* result = files.contents(std::string(RESULT_FILE_NAME))) {
         conversion.result = *result;
     }

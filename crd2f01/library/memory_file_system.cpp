@@ -73,6 +73,17 @@ os::Opened MemoryFileSystem::open_standard_output()
     return {{}, SystemError::bad_file_number}; // nor standard output
 }
 
+os::Opened MemoryFileSystem::open_temporary()
+{
+    // Every file can be rewound, so none is kept: no temporary file is needed.
+    return {{}, SystemError::unknown_system_call};
+}
+
+os::SystemText MemoryFileSystem::temporary_folder()
+{
+    return {};
+}
+
 MemoryFileSystem::Open* MemoryFileSystem::find_open(os::FileHandle file)
 {
     const auto index = static_cast<std::size_t>(file.value);
@@ -127,6 +138,16 @@ os::Transfer MemoryFileSystem::write(os::FileHandle file, std::span<const char> 
     return {bytes.size(), SystemError::none};
 }
 
+os::Transfer MemoryFileSystem::read_at(os::FileHandle, std::uint64_t, std::span<char>)
+{
+    return {0, SystemError::bad_file_number}; // only ever on a temporary file
+}
+
+SystemError MemoryFileSystem::write_all_at(os::FileHandle, std::uint64_t, std::span<const char>)
+{
+    return SystemError::bad_file_number;
+}
+
 SystemError MemoryFileSystem::seek_to(os::FileHandle file, std::uint64_t offset)
 {
     Open* open = find_open(file);
@@ -155,6 +176,34 @@ SystemError MemoryFileSystem::close(os::FileHandle file)
     }
     open->open = false;
     return SystemError::none;
+}
+
+bool MemoryFileSystem::output_is_terminal()
+{
+    return false; // a captured console is no terminal
+}
+
+SystemError MemoryFileSystem::write_output(std::span<const char> bytes)
+{
+    output_.append(bytes.data(), bytes.size());
+    return SystemError::none;
+}
+
+SystemError MemoryFileSystem::write_error(std::span<const char> bytes)
+{
+    error_.append(bytes.data(), bytes.size());
+    return SystemError::none;
+}
+
+bool MemoryFileSystem::interrupt_arrived()
+{
+    // The process's own, where a program has installed the run's handler.
+    return os::interrupt_arrived();
+}
+
+std::string_view MemoryFileSystem::ending_signal()
+{
+    return os::ending_signal();
 }
 
 } // namespace crd2f01::library

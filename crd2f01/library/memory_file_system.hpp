@@ -20,6 +20,10 @@ public:
     void put(std::string_view name, std::string_view bytes);
     // The file's bytes; nullptr when there is none of that name.
     const std::string* contents(const std::string& name) const;
+    // What the run wrote to its console: its standard output (messages and
+    // reports) and its standard error (the lines that tell where and why).
+    const std::string& output() const { return output_; }
+    const std::string& error() const { return error_; }
 
     os::Found find_file(const char* name) override;
     os::Tested file_writable(const char* name) override;
@@ -28,14 +32,23 @@ public:
     os::Opened open_write_only(const char* name) override;
     os::Opened open_standard_input() override;
     os::Opened open_standard_output() override;
+    os::Opened open_temporary() override;
+    os::SystemText temporary_folder() override;
     os::Probed probe_kind(os::FileHandle file) override;
     os::Tested can_rewind(os::FileHandle file) override;
     SystemError lock_exclusive(os::FileHandle file) override;
     os::Transfer read(os::FileHandle file, std::span<char> into) override;
     os::Transfer write(os::FileHandle file, std::span<const char> bytes) override;
+    os::Transfer read_at(os::FileHandle file, std::uint64_t offset, std::span<char> into) override;
+    SystemError write_all_at(os::FileHandle file, std::uint64_t offset, std::span<const char> bytes) override;
     SystemError seek_to(os::FileHandle file, std::uint64_t offset) override;
     SystemError truncate_to_zero(os::FileHandle file) override;
     SystemError close(os::FileHandle file) override;
+    bool output_is_terminal() override;
+    SystemError write_output(std::span<const char> bytes) override;
+    SystemError write_error(std::span<const char> bytes) override;
+    bool interrupt_arrived() override;
+    std::string_view ending_signal() override;
 
 private:
     struct File {
@@ -55,6 +68,8 @@ private:
     Files files_;
     std::uint64_t numbered_ = 0;
     std::vector<Open> opened_;
+    std::string output_;
+    std::string error_;
 };
 
 } // namespace crd2f01::library

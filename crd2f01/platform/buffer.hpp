@@ -4,7 +4,9 @@
 
 #include "crd2f01/platform/os.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -13,7 +15,7 @@ namespace crd2f01 {
 class Buffer {
 public:
     Buffer() = default;
-    // An empty buffer when the memory cannot be had; check with ok().
+    // An empty buffer when the memory cannot be had; check with allocated().
     explicit Buffer(std::size_t size) : data_(static_cast<char*>(os::allocate(size))), size_(data_ ? size : 0)
     {
     }
@@ -31,7 +33,7 @@ public:
     Buffer& operator=(const Buffer&) = delete;
     ~Buffer() { os::release(data_); }
 
-    bool ok() const { return data_ != nullptr; }
+    bool allocated() const { return data_ != nullptr; }
     std::size_t size() const { return size_; }
     char* data() { return data_; }
     const char* data() const { return data_; }
@@ -41,5 +43,26 @@ private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// Appends `bytes` to a buffer whose first `pending` bytes are taken, calling
+// flush() each time it is full, which empties it; returns flush()'s first
+// failure, or a value that is none.
+template <class Flush>
+auto append_buffered(Buffer& buffer, std::size_t& pending, std::span<const char> bytes, Flush flush)
+    -> decltype(flush())
+{
+    while (!bytes.empty()) {
+        const std::size_t count = std::min(buffer.size() - pending, bytes.size());
+        std::memcpy(buffer.data() + pending, bytes.data(), count);
+        pending += count;
+        bytes = bytes.subspan(count);
+        if (pending == buffer.size()) {
+            if (auto failure = flush()) {
+                return failure;
+            }
+        }
+    }
+    return {};
+}
 
 } // namespace crd2f01

@@ -19,7 +19,7 @@ enum class FailureCode : std::uint8_t {
     bad_character,
     system_file_error,
     past_end_of_file,
-    invalid_status,
+    no_such_file,
     past_end_of_record,
     inconsistent_attributes,
     integer_overflow,
@@ -40,7 +40,7 @@ inline constexpr std::array<FailureKind, 10> FAILURES = {{
     {FailureCode::bad_character, "IO", 7, "bad character in input field"},
     {FailureCode::system_file_error, "IO", 9, "system file error - %s1"},
     {FailureCode::past_end_of_file, "IO", 16, "attempt to perform data transfer past end of file"},
-    {FailureCode::invalid_status, "IO", 21, "invalid STATUS specifier for given file"},
+    {FailureCode::no_such_file, "IO", 21, "invalid STATUS specifier for given file"},
     {FailureCode::past_end_of_record, "IO", 27, "attempt to perform data transfer past end of record"},
     {FailureCode::inconsistent_attributes, "IO", 30, "i/o operation not consistent with file attributes"},
     {FailureCode::integer_overflow, "IO", 37, "integer overflow converting character data to integer"},
@@ -63,11 +63,12 @@ constexpr const FailureKind& failure_kind(FailureCode code)
     return FAILURES[static_cast<std::size_t>(code) - 1];
 }
 
-// The failure number: the read status of a read whose failures are returned.
-constexpr int failure_number(FailureCode code)
-{
-    return code == FailureCode::none ? 0 : failure_kind(code).number;
-}
+// Where in a file: the record's number counted from 1, or 0 for the whole
+// file.
+struct Place {
+    std::string_view file;
+    std::int32_t record = 0;
+};
 
 struct Failure {
     FailureCode code = FailureCode::none;

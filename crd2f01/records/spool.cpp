@@ -9,13 +9,13 @@ namespace crd2f01 {
 Spool::~Spool()
 {
     if (file_.is_open()) {
-        os::close(file_);
+        files_->close(file_);
     }
 }
 
 SystemError Spool::to_file()
 {
-    const os::Opened opened = os::open_temporary();
+    const os::Opened opened = files_->open_temporary();
     if (opened.error == SystemError::unknown_system_call) {
         return SystemError::none; // no temporary files here: memory it is
     }
@@ -25,9 +25,9 @@ SystemError Spool::to_file()
     }
     // The bytes in memory are let go only once the file holds them all.
     if (const SystemError error =
-            os::write_all_at(opened.handle, 0, {memory_.data(), static_cast<std::size_t>(size_)});
+            files_->write_all_at(opened.handle, 0, {memory_.data(), static_cast<std::size_t>(size_)});
         error != SystemError::none) {
-        os::close(opened.handle);
+        files_->close(opened.handle);
         return error;
     }
     failed_in_file_ = false;
@@ -41,7 +41,7 @@ SystemError Spool::keep(std::span<const char> bytes)
     failed_in_file_ = false;
     const std::uint64_t needed = size_ + bytes.size();
     if (!file_.is_open() && needed > memory_.size()) {
-        if (needed > MEMORY_LIMIT && memory_.ok()) {
+        if (needed > MEMORY_LIMIT && memory_.allocated()) {
             if (const SystemError error = to_file(); error != SystemError::none) {
                 return error;
             }
@@ -52,7 +52,7 @@ SystemError Spool::keep(std::span<const char> bytes)
             }
             // Twice the room, so that keeping n bytes copies fewer than 2n.
             Buffer larger(std::max(2 * memory_.size(), static_cast<std::size_t>(needed)));
-            if (!larger.ok()) {
+            if (!larger.allocated()) {
                 return SystemError::not_enough_memory;
             }
             if (size_ > 0) {
@@ -62,7 +62,7 @@ SystemError Spool::keep(std::span<const char> bytes)
         }
     }
     if (file_.is_open()) {
-        if (const SystemError error = os::write_all_at(file_, size_, bytes); error != SystemError::none) {
+        if (const SystemError error = files_->write_all_at(file_, size_, bytes); error != SystemError::none) {
             failed_in_file_ = true;
             return error;
         }
@@ -78,7 +78,7 @@ BlockSource::Block Spool::read_kept(std::span<char> into)
 {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size_ - position_));
     if (file_.is_open()) {
-        const os::Transfer transfer = os::read_at(file_, position_, into.first(count));
+        const os::Transfer transfer = files_->read_at(file_, position_, into.first(count));
         position_ += transfer.count;
         failed_in_file_ = true;
         if (transfer.error != SystemError::none) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "crd2f01/platform/buffer.hpp"
-#include "crd2f01/platform/os.hpp"
+#include "crd2f01/platform/file_system.hpp"
 #include "crd2f01/records/record_framing.hpp"
 
 #include <cstddef>
@@ -19,7 +19,8 @@ public:
     // More than this goes to a temporary file, where the system has one.
     static constexpr std::size_t MEMORY_LIMIT = std::size_t{4} << 20;
 
-    Spool() = default;
+    // The temporary file is one of `files`.
+    explicit Spool(os::FileSystem& files) : files_(&files) {}
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
     ~Spool();
@@ -41,6 +42,7 @@ public:
 private:
     SystemError to_file();
 
+    os::FileSystem* files_;
     Buffer memory_;
     os::FileHandle file_;
     std::uint64_t size_ = 0;

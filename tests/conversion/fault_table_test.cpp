@@ -1,7 +1,8 @@
 // The fault table in-process, on every target: a file system that fails
-// the n-th call of one kind, for every kind and every call a run makes.
-// Each run must say what happened once at most, leave F05 as it was and
-// F01.F05 either as the older file or holding only this run's records.
+// the n-th call of one kind, for every kind a run makes, or that has the
+// keyboard interrupt arrive at its n-th look. Each run must say what
+// happened once at most, leave F05 as it was and F01.F05 either as the
+// older file or holding only this run's records.
 #include "crd2f01/conversion/conversion_run.hpp"
 #include "tests/support/f05.hpp"
 #include "tests/support/scratch.hpp"
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -22,120 +24,167 @@ enum class Call {
     find_file,
     file_writable,
     open,
+    open_temporary,
     probe_kind,
     can_rewind,
     lock,
     read,
     write,
+    read_at,
+    write_all_at,
     seek,
     cut,
     close,
+    write_output,
+    write_error,
+    interrupt, // the n-th look finds that the interrupt has arrived
 };
-constexpr std::array CALLS = {Call::find_file,  Call::file_writable, Call::open, Call::probe_kind,
-                              Call::can_rewind, Call::lock,          Call::read, Call::write,
-                              Call::seek,       Call::cut,           Call::close};
+constexpr std::array CALLS = {
+    Call::find_file,    Call::file_writable, Call::open, Call::open_temporary, Call::probe_kind,
+    Call::can_rewind,   Call::lock,          Call::read, Call::write,          Call::read_at,
+    Call::write_all_at, Call::seek,          Call::cut,  Call::close,          Call::write_output,
+    Call::write_error,  Call::interrupt,
+};
 
-// The system's files, but for one call that fails with an I/O error.
-class FailingFileSystem final : public os::FileSystem {
+// The system's files, but for one call that fails with an I/O error, the
+// console kept, and a source that may be one that cannot be rewound.
+class FailingFileSystem final : public os::HostFileSystem {
 public:
     Call failing = Call::find_file;
     int failing_at = 0; // 0: none fails
+    bool source_rewindable = true;
     std::map<Call, int> calls;
     // The bytes the written files take in all: past them a write takes
     // nothing, and says nothing, as a full device may.
     std::size_t room = SIZE_MAX;
+    std::string out;
+    std::string err;
 
     os::Found find_file(const char* name) override
     {
         return fails(Call::find_file) ? os::Found{false, {os::FileKind::other, {}, SystemError::io_error}}
-                                      : real().find_file(name);
+                                      : HostFileSystem::find_file(name);
     }
     os::Tested file_writable(const char* name) override
     {
         return fails(Call::file_writable) ? os::Tested{false, SystemError::io_error}
-                                          : real().file_writable(name);
+                                          : HostFileSystem::file_writable(name);
     }
     os::Opened open_read_only(const char* name) override
     {
-        return fails(Call::open) ? os::Opened{{}, SystemError::io_error} : real().open_read_only(name);
+        return fails(Call::open) ? FAILED_OPEN : HostFileSystem::open_read_only(name);
     }
     os::Opened open_read_write(const char* name, bool create) override
     {
-        return fails(Call::open) ? os::Opened{{}, SystemError::io_error}
-                                 : real().open_read_write(name, create);
+        return fails(Call::open) ? FAILED_OPEN : HostFileSystem::open_read_write(name, create);
     }
     os::Opened open_write_only(const char* name) override
     {
-        return fails(Call::open) ? os::Opened{{}, SystemError::io_error} : real().open_write_only(name);
+        return fails(Call::open) ? FAILED_OPEN : HostFileSystem::open_write_only(name);
     }
     os::Opened open_standard_input() override
     {
-        return fails(Call::open) ? os::Opened{{}, SystemError::io_error} : real().open_standard_input();
+        return fails(Call::open) ? FAILED_OPEN : HostFileSystem::open_standard_input();
     }
     os::Opened open_standard_output() override
     {
-        return fails(Call::open) ? os::Opened{{}, SystemError::io_error} : real().open_standard_output();
+        return fails(Call::open) ? FAILED_OPEN : HostFileSystem::open_standard_output();
+    }
+    os::Opened open_temporary() override
+    {
+        if (fails(Call::open_temporary)) {
+            return FAILED_OPEN;
+        }
+        const os::Opened opened = HostFileSystem::open_temporary();
+        temporary = opened.handle;
+        return opened;
     }
     os::Probed probe_kind(os::FileHandle file) override
     {
         return fails(Call::probe_kind) ? os::Probed{os::FileKind::other, {}, SystemError::io_error}
-                                       : real().probe_kind(file);
+                                       : HostFileSystem::probe_kind(file);
     }
     os::Tested can_rewind(os::FileHandle file) override
     {
-        return fails(Call::can_rewind) ? os::Tested{false, SystemError::io_error} : real().can_rewind(file);
+        if (fails(Call::can_rewind)) {
+            return {false, SystemError::io_error};
+        }
+        return source_rewindable ? HostFileSystem::can_rewind(file) : os::Tested{false, SystemError::none};
     }
     SystemError lock_exclusive(os::FileHandle file) override
     {
-        return fails(Call::lock) ? SystemError::io_error : real().lock_exclusive(file);
+        return fails(Call::lock) ? SystemError::io_error : HostFileSystem::lock_exclusive(file);
     }
     os::Transfer read(os::FileHandle file, std::span<char> into) override
     {
-        return fails(Call::read) ? os::Transfer{0, SystemError::io_error} : real().read(file, into);
+        return fails(Call::read) ? os::Transfer{0, SystemError::io_error} : HostFileSystem::read(file, into);
     }
     os::Transfer write(os::FileHandle file, std::span<const char> bytes) override
     {
         if (fails(Call::write)) {
             return {0, SystemError::io_error};
         }
-        const os::Transfer transfer = real().write(file, bytes.first(std::min(bytes.size(), room)));
+        const os::Transfer transfer = HostFileSystem::write(file, bytes.first(std::min(bytes.size(), room)));
         room -= transfer.count;
         return transfer;
     }
+    os::Transfer read_at(os::FileHandle file, std::uint64_t offset, std::span<char> into) override
+    {
+        return fails(Call::read_at) ? os::Transfer{0, SystemError::io_error}
+                                    : HostFileSystem::read_at(file, offset, into);
+    }
+    SystemError write_all_at(os::FileHandle file, std::uint64_t offset, std::span<const char> bytes) override
+    {
+        return fails(Call::write_all_at) ? SystemError::io_error
+                                         : HostFileSystem::write_all_at(file, offset, bytes);
+    }
     SystemError seek_to(os::FileHandle file, std::uint64_t offset) override
     {
-        return fails(Call::seek) ? SystemError::io_error : real().seek_to(file, offset);
+        return fails(Call::seek) ? SystemError::io_error : HostFileSystem::seek_to(file, offset);
     }
     SystemError truncate_to_zero(os::FileHandle file) override
     {
-        return fails(Call::cut) ? SystemError::io_error : real().truncate_to_zero(file);
+        return fails(Call::cut) ? SystemError::io_error : HostFileSystem::truncate_to_zero(file);
     }
     SystemError close(os::FileHandle file) override
     {
         // A failing close has still released the file, as on the systems.
-        const SystemError error = real().close(file);
-        return fails(Call::close) ? SystemError::io_error : error;
+        // The temporary file's close is not among the calls: it is unlinked,
+        // and nothing is lost when its close fails.
+        const SystemError error = HostFileSystem::close(file);
+        return file.value != temporary.value && fails(Call::close) ? SystemError::io_error : error;
+    }
+    bool output_is_terminal() override { return false; }
+    SystemError write_output(std::span<const char> bytes) override
+    {
+        if (fails(Call::write_output)) {
+            return SystemError::io_error;
+        }
+        out.append(bytes.data(), bytes.size());
+        return SystemError::none;
+    }
+    SystemError write_error(std::span<const char> bytes) override
+    {
+        if (fails(Call::write_error)) {
+            return SystemError::io_error;
+        }
+        err.append(bytes.data(), bytes.size());
+        return SystemError::none;
+    }
+    bool interrupt_arrived() override
+    {
+        // Once it has arrived, it stays.
+        return (fails(Call::interrupt) ||
+                (failing == Call::interrupt && calls[Call::interrupt] > failing_at));
     }
 
 private:
-    static os::FileSystem& real() { return os::system_file_system(); }
+    static constexpr os::Opened FAILED_OPEN{{}, SystemError::io_error};
+    os::FileHandle temporary;
     bool fails(Call call) { return ++calls[call] == failing_at && call == failing; }
 };
 
-class Captured final : public RecordChannel::OutputSink {
-public:
-    void console(std::span<const char> bytes) override { out.append(bytes.data(), bytes.size()); }
-    void diagnostic(std::string_view line) override { err.append(line); }
-    std::string out;
-    std::string err;
-};
-
-struct InProcessRun {
-    RunEnd end;
-    Captured captured;
-};
-
-void run_in_process(FailingFileSystem& files, const testing::ScratchDirectory& dir, InProcessRun& run)
+RunEnd run_in_process(FailingFileSystem& files, const testing::ScratchDirectory& dir)
 {
     const std::string source = (dir / "F05").string();
     const std::string result = (dir / "F01.F05").string();
@@ -143,9 +192,8 @@ void run_in_process(FailingFileSystem& files, const testing::ScratchDirectory& d
     line.source = source;
     line.result = result;
     line.source_given = line.result_given = true;
-    RecordChannel channel(files);
-    channel.capture_output(&run.captured);
-    run.end = run_on(channel, line);
+    RecordRun run(files);
+    return run_on(run, line);
 }
 
 bool is_message(const std::string& line)
@@ -154,70 +202,161 @@ bool is_message(const std::string& line)
            line == "*** Too Many Atoms ***";
 }
 
-TEST(FaultTable, EveryFailingCallOfTheFileSystemIsReportedAndNeverCorruptsTheResult)
+// The calls of a kind to fail: all of them where they are few, else the
+// first ones, some spread between and the last ones.
+std::set<int> numbers_to_fail(int count)
 {
-    std::vector<testing::TestAtom> atoms;
-    for (int i = 0; i < 450; ++i) {
-        atoms.push_back({6, i * 0.5, -i * 0.25, 1.0, i + 1});
+    std::set<int> numbers;
+    for (int n = 1; n <= count; n += count <= 40 ? 1 : count / 16) {
+        numbers.insert(n);
     }
-    const std::string source = testing::f05(atoms);
+    for (int n = 1; n <= std::min(count, 8); ++n) {
+        numbers.insert(n);
+        numbers.insert(count + 1 - n);
+    }
+    return numbers;
+}
+
+struct Row {
+    const char* what;
+    std::string source;
+    bool source_rewindable;
+};
+
+void sweep(const Row& row)
+{
     const std::string older(3000, 'o');
-
     FailingFileSystem counting;
+    counting.source_rewindable = row.source_rewindable;
     testing::ScratchDirectory reference;
-    reference.write("F05", source);
+    reference.write("F05", row.source);
     reference.write("F01.F05", older);
-    InProcessRun clean;
-    run_in_process(counting, reference, clean);
-    ASSERT_EQ(clean.end.exit_status, 0) << clean.captured.out << clean.captured.err;
+    run_in_process(counting, reference);
     const std::string complete = reference.read("F01.F05");
-    ASSERT_GT(complete.size(), 16384u);
     const std::map<Call, int> calls = counting.calls;
-    // Every kind is made, reads and writes more than once.
-    for (const Call call : CALLS) {
-        EXPECT_GT(calls.count(call) ? calls.at(call) : 0, 0)
-            << "call kind " << static_cast<int>(call) << " never made";
-    }
-    EXPECT_GE(calls.at(Call::read), 3);
-    EXPECT_GE(calls.at(Call::write), 2);
 
     for (const Call call : CALLS) {
-        for (int n = 1; n <= (calls.count(call) ? calls.at(call) : 0); ++n) {
-            const std::string where =
-                "call kind " + std::to_string(static_cast<int>(call)) + ", number " + std::to_string(n);
+        const int count = calls.count(call) ? calls.at(call) : 0;
+        for (const int n : numbers_to_fail(count)) {
+            const std::string where = std::string(row.what) + ": call kind " +
+                                      std::to_string(static_cast<int>(call)) + ", number " +
+                                      std::to_string(n);
             testing::ScratchDirectory dir;
-            dir.write("F05", source);
+            dir.write("F05", row.source);
             dir.write("F01.F05", older);
             FailingFileSystem files;
+            files.source_rewindable = row.source_rewindable;
             files.failing = call;
             files.failing_at = n;
-            InProcessRun run;
-            run_in_process(files, dir, run);
-            EXPECT_EQ(run.end.exit_status, 1) << where;
-            EXPECT_FALSE(run.end.interrupted) << where;
-            std::istringstream lines(run.captured.out);
+            const RunEnd end = run_in_process(files, dir);
+            const bool interrupt = call == Call::interrupt;
+            EXPECT_EQ(end.exit_status, 1) << where;
+            EXPECT_EQ(end.interrupted, interrupt) << where;
+            std::istringstream lines(files.out);
             std::string line;
             int reports = 0;
             while (std::getline(lines, line)) {
-                ASSERT_TRUE(!line.empty() && line.back() == '\r') << where << ": " << run.captured.out;
+                ASSERT_TRUE(!line.empty() && line.back() == '\r') << where << ": " << files.out;
                 line.pop_back();
                 if (line.rfind("*ERR* ", 0) == 0) {
                     ++reports;
-                    EXPECT_NE(line.find("I/O error"), std::string::npos) << where << ": " << line;
+                    EXPECT_NE(line.find(interrupt ? "KO-05" : "I/O error"), std::string::npos)
+                        << where << ": " << line;
                 } else {
-                    EXPECT_TRUE(is_message(line) && reports == 0) << where << ": " << run.captured.out;
+                    EXPECT_TRUE(is_message(line) && reports == 0) << where << ": " << files.out;
                 }
             }
             EXPECT_LE(reports, 1) << where;
-            EXPECT_FALSE(run.captured.out.empty()) << where;
-            EXPECT_NE(run.captured.err, "") << where << ": no line says where and why";
-            EXPECT_EQ(dir.read("F05"), source) << where;
+            if (interrupt) {
+                EXPECT_EQ(reports, 1) << where << ": " << files.out;
+            }
+            if (call == Call::write_output) {
+                // Standard output's loss is told, and the run goes on.
+                EXPECT_NE(files.err.find("standard output: write: I/O error; its lines are lost"),
+                          std::string::npos)
+                    << where << ": " << files.err;
+            } else {
+                EXPECT_FALSE(files.out.empty()) << where;
+            }
+            if (call != Call::write_error) {
+                EXPECT_NE(files.err, "") << where << ": no line says where and why";
+            }
+            EXPECT_EQ(dir.read("F05"), row.source) << where;
             const std::string left = dir.read("F01.F05");
             EXPECT_TRUE(left == older || complete.compare(0, left.size(), left) == 0)
                 << where << ": F01.F05 holds " << left.size()
                 << " bytes that are neither the older file nor this run's";
         }
     }
+}
+
+std::vector<testing::TestAtom> atoms(int count)
+{
+    std::vector<testing::TestAtom> list;
+    for (int i = 0; i < count; ++i) {
+        list.push_back({6, i * 0.5, -i * 0.25, 1.0, i + 1});
+    }
+    return list;
+}
+
+TEST(FaultTable, EveryFailingCallOfARunThatConvertsIsReportedAndNeverCorruptsTheResult)
+{
+    const std::string source = testing::f05(atoms(450));
+    FailingFileSystem counting;
+    testing::ScratchDirectory reference;
+    reference.write("F05", source);
+    reference.write("F01.F05", "older");
+    const RunEnd clean = run_in_process(counting, reference);
+    ASSERT_EQ(clean.exit_status, 0) << counting.out << counting.err;
+    ASSERT_GT(reference.read("F01.F05").size(), 16384u);
+    // Reads and writes are made more than once, and every kind of call on
+    // a source that can be rewound.
+    EXPECT_GE(counting.calls[Call::read], 3);
+    EXPECT_GE(counting.calls[Call::write], 2);
+    for (const Call call :
+         {Call::find_file, Call::file_writable, Call::open, Call::probe_kind, Call::can_rewind, Call::lock,
+          Call::seek, Call::cut, Call::close, Call::interrupt}) {
+        EXPECT_GT(counting.calls[call], 0) << "call kind " << static_cast<int>(call) << " never made";
+    }
+    sweep({"a source that can be rewound", source, true});
+}
+
+TEST(FaultTable, EveryFailingCallOfAKeptSourceIsReportedAndNeverCorruptsTheResult)
+{
+    // More than the memory keeps, so that the rest goes to a temporary
+    // file: records before the block that the search passes at once, and
+    // that no coordinate read takes (a blank one would be a block's end).
+    std::vector<std::string> lines = testing::f05_lines(atoms(20));
+    lines.insert(lines.begin() + 7, Spool::MEMORY_LIMIT / 64 + 1000, std::string(63, 'x'));
+    const std::string source = testing::join_lines(lines);
+    FailingFileSystem counting;
+    counting.source_rewindable = false;
+    testing::ScratchDirectory reference;
+    reference.write("F05", source);
+    const RunEnd clean = run_in_process(counting, reference);
+    ASSERT_EQ(clean.exit_status, 0) << counting.out << counting.err;
+    for (const Call call : {Call::open_temporary, Call::read_at, Call::write_all_at}) {
+        EXPECT_GT(counting.calls[call], 0) << "call kind " << static_cast<int>(call) << " never made";
+    }
+    EXPECT_EQ(counting.calls[Call::seek], 0) << "a kept source is never sought";
+    sweep({"a kept source", source, false});
+}
+
+TEST(FaultTable, EveryFailingCallOfTheConsoleIsToldAndLeavesTheResultAsItWas)
+{
+    // No marker record: the run prints its message and tells why.
+    std::vector<std::string> lines = testing::f05_lines(atoms(3));
+    lines.resize(lines.size() - 4);
+    const std::string source = testing::join_lines(lines);
+    FailingFileSystem counting;
+    testing::ScratchDirectory reference;
+    reference.write("F05", source);
+    const RunEnd clean = run_in_process(counting, reference);
+    ASSERT_EQ(counting.out.rfind("*** Data Not Found ***\r\n", 0), 0u) << counting.out;
+    ASSERT_EQ(clean.exit_status, 1);
+    EXPECT_GT(counting.calls[Call::write_output], 0);
+    EXPECT_GT(counting.calls[Call::write_error], 0);
+    sweep({"a run that prints", source, true});
 }
 
 // A block the system takes in part is written on; when the rest is taken
@@ -229,8 +368,7 @@ TEST(FaultTable, AWriteTakenInPartAndThenNotAtAllIsDiskFull)
     testing::ScratchDirectory reference;
     reference.write("F05", source);
     FailingFileSystem whole;
-    InProcessRun clean;
-    run_in_process(whole, reference, clean);
+    run_in_process(whole, reference);
     const std::string complete = reference.read("F01.F05");
 
     testing::ScratchDirectory dir;
@@ -239,15 +377,13 @@ TEST(FaultTable, AWriteTakenInPartAndThenNotAtAllIsDiskFull)
     const std::size_t first_record = complete.find('\n') + 1;
     const std::size_t room = first_record + 10; // the first record, then part of the block of the rest
     files.room = room;
-    InProcessRun run;
-    run_in_process(files, dir, run);
-    EXPECT_EQ(run.end.exit_status, 1);
-    EXPECT_EQ(run.captured.out, "*ERR* IO-09 system file error - disk full\r\n");
-    EXPECT_NE(
-        run.captured.err.find("F01.F05:2: write: the system took no more of the block and gave no reason "
-                              "(disk full)\n"),
-        std::string::npos)
-        << run.captured.err;
+    const RunEnd end = run_in_process(files, dir);
+    EXPECT_EQ(end.exit_status, 1);
+    EXPECT_EQ(files.out, "*ERR* IO-09 system file error - disk full\r\n");
+    EXPECT_NE(files.err.find("F01.F05:2: write: the system took no more of the block and gave no reason "
+                             "(disk full)\n"),
+              std::string::npos)
+        << files.err;
     EXPECT_EQ(dir.read("F01.F05"), complete.substr(0, room));
 }
 

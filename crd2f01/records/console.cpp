@@ -1,0 +1,126 @@
+#include "crd2f01/records/console.hpp"
+
+#include <array>
+
+namespace crd2f01 {
+void Console::to_output(std::span<const char> bytes)
+{
+    if (lines_to_error_) {
+        files_->write_error(bytes);
+        return;
+    }
+    if (output_closed_ && !output_failed_) {
+        // Standard output was closed when the run started: its lines go to
+        // the null device that took its place.
+        output_failed_ = true;
+        Diagnostic lost;
+        lost.start(STANDARD_OUTPUT).put("closed when the run started; its lines are lost");
+        files_->write_error(lost.line());
+    }
+    const SystemError error = files_->write_output(bytes);
+    if (error == SystemError::none || output_failed_) {
+        return;
+    }
+    // Standard output is the user's to lose (a closed pipe, a full disk):
+    // the run goes on without it and its result file keeps every record.
+    // The exit status still says that something was to be printed.
+    output_failed_ = true;
+    Diagnostic lost;
+    lost.start(STANDARD_OUTPUT).put("write: ").put(os::system_text(error).view()).put("; its lines are lost");
+    files_->write_error(lost.line());
+}
+
+void Console::write_out()
+{
+    if (pending_ == 0) {
+        return;
+    }
+    const std::size_t count = pending_;
+    pending_ = 0;
+    to_output({buffer_.data(), count});
+}
+
+Failure Console::write(std::span<const char> record)
+{
+    const Place place{STANDARD_OUTPUT};
+    if (!created_) {
+        terminal_ = files_->output_is_terminal();
+        if (!terminal_) {
+            buffer_ = Buffer(CONSOLE_BUFFER_SIZE);
+            if (!buffer_.allocated()) {
+                diagnostic_.start(STANDARD_OUTPUT).put("no memory for the console's buffer");
+                return or_interrupt(Failure{FailureCode::no_memory, {}});
+            }
+        }
+        created_ = true;
+    }
+    used_ = true;
+    if (terminal_) {
+        to_output(record);
+        return or_interrupt(Failure{}, place);
+    }
+    append_buffered(buffer_, pending_, record, [&] {
+        write_out();
+        return Failure{};
+    });
+    return or_interrupt(Failure{}, place);
+}
+
+void Console::report_failure(const Failure& failure)
+{
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    interrupted_ = failure.code == FailureCode::keyboard_interrupt;
+    // Every earlier console record precedes the report.
+    write_out();
+    if (interrupted_ && !files_->ending_signal().empty()) {
+        // No report fits a signal that ends the run: standard error alone
+        // tells it.
+        write_diagnostic();
+        return;
+    }
+    used_ = true;
+    std::array<char, MAX_REPORT_LENGTH> line{};
+    const std::size_t length = compose_report(failure, line);
+    to_output({line.data(), length});
+    write_diagnostic();
+}
+
+void Console::write_diagnostic()
+{
+    const std::string_view line = diagnostic_.line();
+    if (!line.empty()) {
+        files_->write_error(line);
+    }
+    diagnostic_.clear();
+}
+
+Failure Console::system_fault(Place place, std::string_view operation, SystemError error)
+{
+    if (error == SystemError::interrupted) {
+        return interrupt_failure(place);
+    }
+    diagnostic_.start(place.file, place.record).put(operation).put(": ").put(os::system_text(error).view());
+    return {FailureCode::system_file_error, system_error_text(error)};
+}
+
+Failure Console::or_interrupt(Failure failure, Place place)
+{
+    return !failure && files_->interrupt_arrived() ? interrupt_failure(place) : failure;
+}
+
+Failure Console::interrupt_failure(Place place)
+{
+    const std::string_view signal = files_->ending_signal();
+    diagnostic_.start(place.file, place.record);
+    if (signal.empty()) {
+        diagnostic_.put("interrupted from the keyboard");
+    } else {
+        diagnostic_.put("stopped by ").put(signal);
+    }
+    return {FailureCode::keyboard_interrupt, {}};
+}
+
+} // namespace crd2f01

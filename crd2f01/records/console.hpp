@@ -1,0 +1,91 @@
+// The console: the console output (standard output) for the records that
+// name no file, the failure report that ends a run, and the line on
+// standard error that tells where and why. All of it goes through the file
+// system's console, so a test or a program that converts in memory sees
+// every byte.
+#pragma once
+
+#include "crd2f01/platform/buffer.hpp"
+#include "crd2f01/platform/file_system.hpp"
+#include "crd2f01/records/diagnostic.hpp"
+#include "crd2f01/records/failure.hpp"
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace crd2f01 {
+
+inline constexpr std::size_t CONSOLE_BUFFER_SIZE = 128;
+// How standard output is named in the lines that tell where and why.
+inline constexpr std::string_view STANDARD_OUTPUT = "standard output";
+
+class Console {
+public:
+    explicit Console(os::FileSystem& files) : files_(&files) {}
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    os::FileSystem& files() { return *files_; }
+
+    // Standard output was closed at start and put on the null device: the
+    // first line written there is told on standard error as lost.
+    void standard_output_closed() { output_closed_ = true; }
+    // Standard output carries the result: the console's lines go to
+    // standard error.
+    void lines_to_standard_error() { lines_to_error_ = true; }
+
+    // Writes one record, terminator included, to the console output, which
+    // exists from its first use on: unbuffered on a terminal, a small
+    // buffer otherwise.
+    Failure write(std::span<const char> record);
+    // Writes what the console output holds.
+    void write_out();
+
+    // Writes the failure report straight to standard output, after what the
+    // console output holds, then tells on standard error where and why. A
+    // run makes one report at most.
+    void report_failure(const Failure& failure);
+
+    // Where and why the last failed operation failed, as a line for standard
+    // error; a caller may add to it, or start a line of its own.
+    Diagnostic& diagnostic() { return diagnostic_; }
+    // Writes that line to standard error, if there is one.
+    void write_diagnostic();
+
+    // A failed system call at `place`, told on the diagnostic line as the
+    // operation and the system's text; a call that the keyboard interrupt
+    // cut short is the interrupt's failure.
+    Failure system_fault(Place place, std::string_view operation, SystemError error);
+    // `failure`, or else the keyboard interrupt's when it has arrived, while
+    // the operation at `place` ran or before.
+    Failure or_interrupt(Failure failure, Place place = {});
+    // The keyboard interrupt's failure, or that of a signal that ends the
+    // run as it does, told on the diagnostic line at `place`.
+    Failure interrupt_failure(Place place);
+
+    // Whether anything went, or was meant to go, to standard output.
+    bool used() const { return used_; }
+    // Whether the report was the keyboard interrupt's.
+    bool interrupted() const { return interrupted_; }
+
+private:
+    // Standard output's own failures never end the run: the first is told
+    // on standard error.
+    void to_output(std::span<const char> bytes);
+
+    os::FileSystem* files_;
+    bool created_ = false;
+    bool terminal_ = false;
+    Buffer buffer_;
+    std::size_t pending_ = 0;
+    bool output_failed_ = false;
+    bool output_closed_ = false;
+    bool lines_to_error_ = false;
+    Diagnostic diagnostic_;
+    bool used_ = false;
+    bool reported_ = false;
+    bool interrupted_ = false;
+};
+
+} // namespace crd2f01

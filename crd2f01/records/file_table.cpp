@@ -1,0 +1,230 @@
+#include "crd2f01/records/file_table.hpp"
+
+#include "crd2f01/records/record_writer.hpp"
+
+#include <cassert>
+#include <cstring>
+
+namespace crd2f01 {
+namespace {
+
+constexpr std::string_view STANDARD_INPUT = "standard input";
+
+} // namespace
+
+FileTable::Connection FileTable::open(std::string_view name, Disposition disposition, Access access,
+                                      Naming naming)
+{
+    const std::string_view trimmed = naming == Naming::environment ? trim_blanks(name) : name;
+    // A variable of the environment named like the file gives the name to
+    // use, exactly as it stands.
+    const os::EnvironmentValue variable =
+        naming == Naming::environment ? os::find_environment(trimmed) : os::EnvironmentValue{};
+    const bool stream = naming == Naming::standard_input || naming == Naming::standard_output;
+    const std::string_view resolved = naming == Naming::standard_input    ? STANDARD_INPUT
+                                      : naming == Naming::standard_output ? STANDARD_OUTPUT
+                                      : variable.found()                  ? variable.value()
+                                                                          : trimmed;
+    os::FileSystem& files = console_->files();
+    Diagnostic& diagnostic = console_->diagnostic();
+
+    const std::size_t slot = file_count_;
+    assert(slot < files_.size());
+    RecordFile& file = files_[slot].emplace();
+    file.blocks_.files = &files;
+    // Every refusal closes the file again, if it was opened, and tells why.
+    const auto refuse = [&](Failure failure) {
+        files_[slot].reset();
+        return Connection{nullptr, console_->or_interrupt(failure, {resolved})};
+    };
+    const auto refuse_system = [&](std::string_view operation, SystemError error) {
+        const Failure failure = console_->system_fault({resolved}, operation, error);
+        return refuse(failure);
+    };
+
+    if (!allocate_name_and_record(file, resolved)) {
+        return refuse(Failure{FailureCode::no_memory, {}});
+    }
+    const char* path = file.name_.data();
+
+    const os::Found found = stream ? os::Found{true, {}} : files.find_file(path);
+    if (found.file.error != SystemError::none) {
+        return refuse_system("open", found.file.error);
+    }
+    if (disposition == Disposition::must_exist && !found.exists) {
+        if (variable.found()) {
+            diagnostic.start(resolved)
+                .put("no such file (the environment variable ")
+                .name(variable.name())
+                .put(" names it)");
+        } else if (naming == Naming::environment) {
+            diagnostic.start(resolved)
+                .put("no such file in the current directory; the environment variable ")
+                .name(trimmed)
+                .put(" names another file to read");
+        } else {
+            diagnostic.start(resolved).put("no such file");
+        }
+        return refuse(Failure{FailureCode::no_such_file, {}});
+    }
+    // A file that is only read is opened for reading alone, so that nothing
+    // can ever be written to it; so is a file to be written that is one
+    // already connected (the same name, a hard or a symbolic link), which is
+    // then a read-only file. Any other file to be written is opened for
+    // reading and writing unless it is protected; a FIFO for writing alone,
+    // so that the open waits for its reader as a shell's redirection does.
+    file.read_only_ = access == Access::read;
+    file.same_as_ = found.exists ? connected_as(found.file.identity) : nullptr;
+    if (!file.read_only_ && file.same_as_ == nullptr && found.exists && !stream) {
+        const os::Tested writable = files.file_writable(path);
+        if (writable.error != SystemError::none) {
+            return refuse_system("open", writable.error);
+        }
+        file.read_only_ = !writable.yes;
+    }
+    file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
+    const os::Opened opened =
+        naming == Naming::standard_input    ? files.open_standard_input()
+        : naming == Naming::standard_output ? files.open_standard_output()
+        : file.read_only_                   ? files.open_read_only(path)
+        : found.exists && found.file.kind == os::FileKind::fifo
+            ? files.open_write_only(path)
+            : files.open_read_write(path, disposition == Disposition::create_if_missing);
+    if (opened.error != SystemError::none) {
+        return refuse_system("open", opened.error);
+    }
+    file.blocks_.handle = opened.handle;
+    // The kind decides whether the file is ever cut and locked, so a probe
+    // that fails ends the run before any byte is written. A directory to be
+    // read, which opens for reading, is refused here; a protected one to be
+    // written is a read-only file like any other.
+    const os::Probed probed = files.probe_kind(opened.handle);
+    const SystemError refused = probed.error != SystemError::none ? probed.error
+                                : probed.kind == os::FileKind::directory && access == Access::read
+                                    ? SystemError::is_directory
+                                    : SystemError::none;
+    if (refused != SystemError::none) {
+        return refuse_system("open", refused);
+    }
+    file.identity_ = probed.identity;
+    if (access == Access::read) {
+        // Bytes that cannot be read again are kept as they are read.
+        const os::Tested rewindable = files.can_rewind(opened.handle);
+        if (rewindable.error != SystemError::none) {
+            return refuse_system("open", rewindable.error);
+        }
+        if (!rewindable.yes) {
+            file.blocks_.spool.emplace(files);
+        }
+    }
+    if (file.same_as_ == nullptr) {
+        // Where the name could not tell which file it is, the open can.
+        file.same_as_ = connected_as(probed.identity);
+        file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
+    }
+    // Standard output is the caller's: what it is open on is never cut
+    // or locked, and the console keeps out of it.
+    file.regular_ = probed.kind == os::FileKind::regular && naming != Naming::standard_output;
+    if (naming == Naming::standard_output) {
+        console_->lines_to_standard_error();
+    }
+
+    file.block_ = Buffer(FILE_BUFFER_SIZE);
+    if (!file.block_.allocated()) {
+        file.block_ = Buffer(SMALL_FILE_BUFFER_SIZE);
+    }
+    if (!file.block_.allocated()) {
+        diagnostic.start(resolved).put("open: no memory for the file's buffer");
+        return refuse(Failure{FailureCode::system_file_error, OUT_OF_MEMORY_TEXT});
+    }
+    connect(file);
+    return {&file, console_->or_interrupt(Failure{}, {resolved})};
+}
+
+FileTable::Connection FileTable::open_bytes(std::string_view name, std::span<const char> bytes)
+{
+    const std::size_t slot = file_count_;
+    assert(slot < files_.size());
+    RecordFile& file = files_[slot].emplace();
+    file.blocks_.files = &console_->files();
+    file.block_ = Buffer(FILE_BUFFER_SIZE);
+    if (!allocate_name_and_record(file, name) || !file.block_.allocated()) {
+        files_[slot].reset();
+        console_->diagnostic().start(name).put("open: no memory for the file's buffers");
+        return {nullptr, Failure{FailureCode::no_memory, {}}};
+    }
+    file.read_only_ = true;
+    Spool& spool = file.blocks_.spool.emplace(console_->files());
+    if (const SystemError error = spool.keep(bytes); error != SystemError::none) {
+        files_[slot].reset();
+        return {nullptr, console_->system_fault({name}, "open", error)};
+    }
+    spool.rewind();
+    connect(file);
+    return {&file, {}};
+}
+
+bool FileTable::allocate_name_and_record(RecordFile& file, std::string_view name)
+{
+    file.name_ = Buffer(name.size() + 1);
+    file.record_ = Buffer(RECORD_WITH_TERMINATOR);
+    if (!file.name_.allocated() || !file.record_.allocated()) {
+        console_->diagnostic().start(name).put("open: no memory for the file's name and record buffer");
+        return false;
+    }
+    std::memcpy(file.name_.data(), name.data(), name.size());
+    file.name_.data()[name.size()] = '\0';
+    return true;
+}
+
+void FileTable::connect(RecordFile& file)
+{
+    file.read_ahead_.set_buffer(file.block_.span());
+    ++file_count_;
+}
+
+const RecordFile* FileTable::connected_as(const os::FileIdentity& identity) const
+{
+    for (std::size_t i = 0; i < file_count_; ++i) {
+        if (files_[i] && files_[i]->identity_.same_file_as(identity)) {
+            return &*files_[i];
+        }
+    }
+    return nullptr;
+}
+
+Failure FileTable::close(RecordFile& file)
+{
+    Failure failure = RecordWriter(*console_).write_out(file);
+    if (!file.blocks_.handle.is_open()) {
+        return failure; // bytes in memory
+    }
+    // Once its end was met a terminal would wait for another: only a source
+    // read short of its end has a rest to drop.
+    if (file.end_of_file_position_ == 0) {
+        if (const SystemError error = file.blocks_.drop_rest(file.block_.span());
+            !failure && error != SystemError::none) {
+            failure = console_->system_fault({file.name()}, "read", error);
+        }
+    }
+    const SystemError error = console_->files().close(file.blocks_.handle);
+    file.blocks_.handle = os::FileHandle{};
+    if (!failure && error != SystemError::none) {
+        failure = console_->system_fault({file.name()}, "close", error);
+    }
+    return failure;
+}
+
+Failure FileTable::close_all()
+{
+    Failure first_failure;
+    for (std::size_t i = file_count_; i-- > 0;) {
+        const Failure failure = close(*files_[i]);
+        if (!first_failure) {
+            first_failure = failure;
+        }
+    }
+    return first_failure;
+}
+
+} // namespace crd2f01

@@ -1,0 +1,57 @@
+#include "crd2f01/records/record_file.hpp"
+
+namespace crd2f01 {
+
+RecordFile::~RecordFile()
+{
+    if (blocks_.handle.is_open()) {
+        blocks_.files->close(blocks_.handle);
+    }
+}
+
+RecordFile::Blocks::Block RecordFile::Blocks::read_block(std::span<char> into)
+{
+    // A line may never end (a device of zeros, a FIFO fed without line
+    // ends): the interrupt is looked at before every block, not only when
+    // the record is complete.
+    if (files->interrupt_arrived()) {
+        return {0, SystemError::interrupted};
+    }
+    if (keeping_error != SystemError::none) {
+        return {0, keeping_error};
+    }
+    if (spool && spool->reading_kept()) {
+        const Block kept = spool->read_kept(into);
+        keeping_error = kept.error;
+        return kept;
+    }
+    if (!handle.is_open()) {
+        return {0, SystemError::none}; // bytes in memory: all kept
+    }
+    const os::Transfer transfer = files->read(handle, into);
+    if (spool && transfer.count > 0) {
+        if (const SystemError error = spool->keep(into.first(transfer.count)); error != SystemError::none) {
+            keeping_error = error;
+            return {0, error};
+        }
+    }
+    return {transfer.count, transfer.error};
+}
+
+SystemError RecordFile::Blocks::drop_rest(std::span<char> into)
+{
+    if (!spool || !handle.is_open() || keeping_error != SystemError::none) {
+        return SystemError::none;
+    }
+    for (;;) {
+        if (files->interrupt_arrived()) {
+            return SystemError::none; // the run ends by it
+        }
+        const os::Transfer transfer = files->read(handle, into);
+        if (transfer.error != SystemError::none || transfer.count == 0) {
+            return transfer.error == SystemError::interrupted ? SystemError::none : transfer.error;
+        }
+    }
+}
+
+} // namespace crd2f01

@@ -1,0 +1,103 @@
+// One connected text file: its name, its buffers, what the open found
+// about it, and its reading and writing state. The file table connects
+// and closes it, the record reader and the record writer use it.
+#pragma once
+
+#include "crd2f01/platform/buffer.hpp"
+#include "crd2f01/platform/file_system.hpp"
+#include "crd2f01/records/record_framing.hpp"
+#include "crd2f01/records/spool.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace crd2f01 {
+
+// Each file's buffer: read-ahead on a source file, write-behind on a result
+// file; the small size is the fallback when memory is short.
+inline constexpr std::size_t FILE_BUFFER_SIZE = 16384;
+inline constexpr std::size_t SMALL_FILE_BUFFER_SIZE = 128;
+
+// A name or a field's text without its leading and trailing blanks.
+inline std::string_view trim_blanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Where a record starts: its number and its first byte in the file.
+struct RecordMark {
+    std::int32_t record = 1;
+    std::uint64_t offset = 0;
+};
+
+class RecordFile final {
+public:
+    RecordFile() = default;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile();
+
+    // The name as opened, after the environment lookup.
+    std::string_view name() const
+    {
+        return name_.allocated() ? std::string_view(name_.data(), name_.size() - 1) : "";
+    }
+    // Reading state. The next record number rises by 1 before each attempt
+    // to read a record. The end-of-file position is 0 until end of file is
+    // first met, then the number of the attempt that met it; a rewind keeps
+    // it, so later passes meet end of file at the same record without
+    // reading the file.
+    std::int32_t next_record() const { return next_record_; }
+    std::int32_t end_of_file_position() const { return end_of_file_position_; }
+
+private:
+    friend class FileTable;
+    friend class RecordReader;
+    friend class RecordWriter;
+
+    // The file as the system holds it open, or the bytes kept of it, as
+    // the read-ahead's source of blocks.
+    class Blocks final : public BlockSource {
+    public:
+        Block read_block(std::span<char> into) override;
+        os::FileSystem* files = nullptr;
+        os::FileHandle handle;
+        // For a source that cannot be rewound: what was read, to read again.
+        std::optional<Spool> spool;
+        // The spool's failure, which ends the run: every later block gives
+        // it again, so that no pass reads on past bytes that were lost.
+        SystemError keeping_error = SystemError::none;
+        // Reads the rest of the source, which no pass needs, and drops it,
+        // so that its writer is never cut off.
+        SystemError drop_rest(std::span<char> into);
+    };
+
+    Buffer name_;
+    Buffer record_; // RECORD_WITH_TERMINATOR bytes, shared by reading and writing
+    Buffer block_;
+    Blocks blocks_;
+    bool read_only_ = false;
+    bool regular_ = false;
+    os::FileIdentity identity_;
+    // The connected file that this one is, by another name or the same.
+    const RecordFile* same_as_ = nullptr;
+
+    std::int32_t next_record_ = 1;
+    std::int32_t end_of_file_position_ = 0;
+    ReadAhead read_ahead_{blocks_, {}};
+
+    // Set at the open: the first record written cuts the file first.
+    bool cut_on_next_write_ = true;
+    std::size_t pending_ = 0;          // written bytes waiting in block_
+    std::int32_t records_written_ = 0; // the records handed to the writer
+    std::int32_t records_out_ = 0;     // the records that reached the file whole
+};
+
+} // namespace crd2f01
