@@ -195,8 +195,6 @@ bool interrupt_arrived();
 // The signal that came, when it was not the keyboard's: "SIGTERM",
 // "SIGHUP" or "SIGQUIT"; empty otherwise.
 std::string_view ending_signal();
-// Forgets an interrupt that arrived; for tests that send one themselves.
-void clear_interrupt();
 
 [[noreturn]] void exit_process(int status);
 // Ends the process as the default action of the signal that came does

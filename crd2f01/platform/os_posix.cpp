@@ -525,11 +525,6 @@ void install_signal_actions()
 #endif
 }
 
-void clear_interrupt()
-{
-    interrupt_flag = 0;
-}
-
 bool interrupt_arrived()
 {
     return interrupt_flag != 0;

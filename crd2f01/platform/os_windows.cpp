@@ -422,11 +422,6 @@ void install_signal_actions()
     SetConsoleCtrlHandler(on_control, TRUE);
 }
 
-void clear_interrupt()
-{
-    InterlockedExchange(&interrupt_flag, 0);
-}
-
 bool interrupt_arrived()
 {
     return interrupt_flag != 0;
