@@ -38,14 +38,14 @@ TEST(Concurrency, RunsOnOneResultFileNeverMixTheirResults)
     int mixed = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         dir.write("F01.F05", std::string(50000, 'o'));
+        std::vector<RunOptions> options(RUNS);
         std::vector<std::unique_ptr<StartedProgram>> programs;
         for (int r = 0; r < RUNS; ++r) {
-            RunOptions options;
-            options.environment = {"F05=F05." + std::to_string(r)};
-            programs.push_back(std::make_unique<StartedProgram>(dir.path(), options));
+            options[r].environment = {"F05=F05." + std::to_string(r)};
+            programs.push_back(std::make_unique<StartedProgram>(dir.path(), options[r]));
         }
-        for (auto& program : programs) {
-            const ProgramRun run = program->wait();
+        for (int r = 0; r < RUNS; ++r) {
+            const ProgramRun run = wait_or_run_again(*programs[r], dir.path(), options[r]);
             EXPECT_EQ(run.out, "") << "round " << round;
             EXPECT_EQ(run.exit_code, 0) << "round " << round;
         }

@@ -380,19 +380,25 @@ long long offset_of(int pid, int descriptor)
     return std::sscanf(text, "pos: %lld", &offset) == 1 ? offset : -1;
 }
 
-ProgramRun run_program(const std::filesystem::path& directory, const RunOptions& options)
+ProgramRun wait_or_run_again(StartedProgram& program, const std::filesystem::path& directory,
+                             const RunOptions& options)
 {
     // The emulator's failure comes before the program touches the
     // directory, so running once more sees the same files.
     constexpr int ATTEMPTS = 3;
-    for (int attempt = 1;; ++attempt) {
-        StartedProgram program(directory, options);
-        ProgramRun run = program.wait();
-        if (attempt == ATTEMPTS || !emulator_failed_to_start(run)) {
-            return run;
-        }
+    ProgramRun run = program.wait();
+    for (int attempt = 2; attempt <= ATTEMPTS && emulator_failed_to_start(run); ++attempt) {
         std::fprintf(stderr, "the emulator failed to start the program; running it again\n");
+        StartedProgram again(directory, options);
+        run = again.wait();
     }
+    return run;
+}
+
+ProgramRun run_program(const std::filesystem::path& directory, const RunOptions& options)
+{
+    StartedProgram program(directory, options);
+    return wait_or_run_again(program, directory, options);
 }
 
 } // namespace crd2f01::testing

@@ -82,6 +82,12 @@ private:
     bool collected_ = false;
 };
 
+// Waits for a program started with these options; one its emulator failed
+// to start (wine's server now and then drops a client that starts beside
+// others) is run again, alone.
+ProgramRun wait_or_run_again(StartedProgram& program, const std::filesystem::path& directory,
+                             const RunOptions& options);
+
 // The platform of the program under test, from CRD2F01_TEST_TARGET: empty
 // for the native build, "aarch64" or "windows" for a cross-built program
 // that runs through its emulator.
