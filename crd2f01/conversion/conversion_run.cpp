@@ -13,8 +13,8 @@ Failure print(Console& console, std::string_view message)
 }
 
 // A message of the conversion, then on standard error the line that tells
-// where and why (the record layer begins it with a failed read's place and
-// cause; the conversion may add to it or write its own).
+// where and why (the record layer's for a failed read; the conversion's
+// own for an end of file or a stop of its own).
 Failure print_and_diagnose(Console& console, std::string_view message)
 {
     const Failure failure = print(console, message);
@@ -30,7 +30,6 @@ Failure print_read_error(Console& console)
     return failure ? failure : print_and_diagnose(console, DATA_NOT_FOUND_MESSAGE);
 }
 
-// Ends the record layer's "end of file" line with what the run expected.
 // "NEQ, columns 61-65"
 Diagnostic& neq_columns(Diagnostic& line)
 {
@@ -54,10 +53,20 @@ Diagnostic& marker_rule(Diagnostic& line)
         .put(static_cast<std::int64_t>(MARKER_COLUMNS[3]));
 }
 
-void add_what_was_expected(Console& console, std::string_view what, std::int64_t number,
-                           std::string_view more = {})
+// "FILE:RECORD: end of file where WHAT NUMBER MORE was expected", at the
+// place of the read that met the end.
+Diagnostic& tell_end_of_file(Console& console, Place place, std::string_view what, std::int64_t number,
+                             std::string_view more = {})
 {
-    console.diagnostic().put(" where ").put(what).put(" ").put(number).put(more).put(" was expected");
+    return console.diagnostic()
+        .start(place.file, place.record)
+        .put(END_OF_FILE_TEXT)
+        .put(" where ")
+        .put(what)
+        .put(" ")
+        .put(number)
+        .put(more)
+        .put(" was expected");
 }
 
 // The coordinate block read into the table: complete when a record with
@@ -93,8 +102,9 @@ BlockOutcome read_coordinate_block(RecordRun& run, RecordFile& source, AtomTable
             return outcome;
         }
         if (read.outcome == ReadOutcome::end_of_file) {
-            add_what_was_expected(console, "coordinate record", k + 1, " of the block");
-            neq_columns(console.diagnostic().put(" (a record whose ")).put(", is 0 ends the block)");
+            Diagnostic& line = tell_end_of_file(console, {source.name(), read.mark.record},
+                                                "coordinate record", k + 1, " of the block");
+            neq_columns(line.put(" (a record whose ")).put(", is 0 ends the block)");
             outcome.failure = print_and_diagnose(console, DATA_NOT_FOUND_MESSAGE);
             return outcome;
         }
@@ -133,7 +143,7 @@ Failure read_atomic_numbers(RecordRun& run, RecordFile& source, AtomTable& table
                                     entry(4), entry(5), entry(6), entry(7)};
         const ReadResult read = run.reader.read<ATOMIC_NUMBER_LIST>(source, targets, ReadFailures::end_run);
         if (read.outcome == ReadOutcome::end_of_file) {
-            add_what_was_expected(run.console, "atomic-number record", j + 1);
+            tell_end_of_file(run.console, read.failure.place, "atomic-number record", j + 1);
         }
         if (read.failure) {
             return read.failure;
@@ -257,7 +267,7 @@ SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table)
     for (int i = 0; i < HEADER_RECORDS; ++i) {
         const ReadResult read = run.reader.read<HEADER_LIST>(source, header_target, ReadFailures::end_run);
         if (read.outcome == ReadOutcome::end_of_file) {
-            add_what_was_expected(run.console, "header record", i + 1);
+            tell_end_of_file(run.console, read.failure.place, "header record", i + 1);
         }
         if (read.failure) {
             return {read.failure, false};

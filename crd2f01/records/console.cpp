@@ -49,7 +49,7 @@ Failure Console::write(std::span<const char> record)
             buffer_ = Buffer(CONSOLE_BUFFER_SIZE);
             if (!buffer_.allocated()) {
                 diagnostic_.start(STANDARD_OUTPUT).put("no memory for the console's buffer");
-                return or_interrupt(Failure{FailureCode::no_memory, {}});
+                return or_interrupt(Failure{FailureCode::no_memory, {}, place}, place);
             }
         }
         created_ = true;
@@ -82,6 +82,10 @@ void Console::report_failure(const Failure& failure)
         return;
     }
     used_ = true;
+    if (diagnostic_.empty() && !failure.place.file.empty()) {
+        diagnostic_.start(failure.place.file, failure.place.record)
+            .put(failure.argument.empty() ? failure_kind(failure.code).message : failure.argument);
+    }
     std::array<char, MAX_REPORT_LENGTH> line{};
     const std::size_t length = compose_report(failure, line);
     to_output({line.data(), length});
@@ -103,7 +107,7 @@ Failure Console::system_fault(Place place, std::string_view operation, SystemErr
         return interrupt_failure(place);
     }
     diagnostic_.start(place.file, place.record).put(operation).put(": ").put(os::system_text(error).view());
-    return {FailureCode::system_file_error, system_error_text(error)};
+    return {FailureCode::system_file_error, system_error_text(error), place};
 }
 
 Failure Console::or_interrupt(Failure failure, Place place)
@@ -120,7 +124,7 @@ Failure Console::interrupt_failure(Place place)
     } else {
         diagnostic_.put("stopped by ").put(signal);
     }
-    return {FailureCode::keyboard_interrupt, {}};
+    return {FailureCode::keyboard_interrupt, {}, place};
 }
 
 } // namespace crd2f01

@@ -43,12 +43,13 @@ public:
     void write_out();
 
     // Writes the failure report straight to standard output, after what the
-    // console output holds, then tells on standard error where and why. A
-    // run makes one report at most.
+    // console output holds, then tells on standard error where and why: the
+    // diagnostic line, or else the failure's place and text. A run makes one
+    // report at most.
     void report_failure(const Failure& failure);
 
     // Where and why the last failed operation failed, as a line for standard
-    // error; a caller may add to it, or start a line of its own.
+    // error; a caller may start a line of its own, from the failure's place.
     Diagnostic& diagnostic() { return diagnostic_; }
     // Writes that line to standard error, if there is one.
     void write_diagnostic();

@@ -73,6 +73,9 @@ struct Place {
 struct Failure {
     FailureCode code = FailureCode::none;
     std::string_view argument; // replaces "%s1"; always a static text
+    // Where it happened, when an operation on a file failed; the name is
+    // the file's own, which lasts as long as the run.
+    Place place;
 
     constexpr explicit operator bool() const { return code != FailureCode::none; }
 };

@@ -43,7 +43,7 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
     };
 
     if (!allocate_name_and_record(file, resolved)) {
-        return refuse(Failure{FailureCode::no_memory, {}});
+        return refuse(Failure{FailureCode::no_memory, {}, {resolved}});
     }
     const char* path = file.name_.data();
 
@@ -65,7 +65,7 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
         } else {
             diagnostic.start(resolved).put("no such file");
         }
-        return refuse(Failure{FailureCode::no_such_file, {}});
+        return refuse(Failure{FailureCode::no_such_file, {}, {resolved}});
     }
     // A file that is only read is opened for reading alone, so that nothing
     // can ever be written to it; so is a file to be written that is one
@@ -135,7 +135,7 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
     }
     if (!file.block_.allocated()) {
         diagnostic.start(resolved).put("open: no memory for the file's buffer");
-        return refuse(Failure{FailureCode::system_file_error, OUT_OF_MEMORY_TEXT});
+        return refuse(Failure{FailureCode::system_file_error, OUT_OF_MEMORY_TEXT, {resolved}});
     }
     connect(file);
     return {&file, console_->or_interrupt(Failure{}, {resolved})};
@@ -151,7 +151,7 @@ FileTable::Connection FileTable::open_bytes(std::string_view name, std::span<con
     if (!allocate_name_and_record(file, name) || !file.block_.allocated()) {
         files_[slot].reset();
         console_->diagnostic().start(name).put("open: no memory for the file's buffers");
-        return {nullptr, Failure{FailureCode::no_memory, {}}};
+        return {nullptr, Failure{FailureCode::no_memory, {}, {name}}};
     }
     file.read_only_ = true;
     Spool& spool = file.blocks_.spool.emplace(console_->files());

@@ -30,12 +30,12 @@ Failure RecordReader::put_back(RecordFile& file, RecordMark mark)
 
 [[gnu::always_inline]] inline ReadResult RecordReader::take_record(RecordFile& file, std::string_view& record)
 {
-    Diagnostic& diagnostic = console_->diagnostic();
+    // End of file is told by whoever knows what was expected there, from
+    // the failure's place; the report tells it as it stands otherwise.
     const auto end_of_file = [&] {
         const std::int32_t attempt = file.next_record_ - 1;
-        diagnostic.start(file.name(), attempt).put("end of file");
         return ReadResult{ReadOutcome::end_of_file,
-                          Failure{FailureCode::system_file_error, END_OF_FILE_TEXT},
+                          Failure{FailureCode::system_file_error, END_OF_FILE_TEXT, {file.name(), attempt}},
                           {attempt, file.read_ahead_.offset()}};
     };
     // The end-of-file check: once the end is known, the attempt that
@@ -43,9 +43,9 @@ Failure RecordReader::put_back(RecordFile& file, RecordMark mark)
     // past it is IO-16.
     if (file.end_of_file_position_ != 0 && file.end_of_file_position_ <= file.next_record_) {
         if (file.end_of_file_position_ < file.next_record_) {
-            diagnostic.start(file.name(), file.next_record_).put("read past the end of the file");
+            console_->diagnostic().start(file.name(), file.next_record_).put("read past the end of the file");
             return {ReadOutcome::failed,
-                    Failure{FailureCode::past_end_of_file, {}},
+                    Failure{FailureCode::past_end_of_file, {}, {file.name(), file.next_record_}},
                     {file.next_record_, file.read_ahead_.offset()}};
         }
         ++file.next_record_;
@@ -77,7 +77,7 @@ ReadResult RecordReader::read(RecordFile& file, const FieldLayout& layout,
         if (const FailureCode code = reader(record, layout, targets); code != FailureCode::none) {
             tell_field(file, record, layout, targets, code);
             result.outcome = ReadOutcome::failed;
-            result.failure = Failure{code, {}};
+            result.failure = Failure{code, {}, {file.name(), result.mark.record}};
         }
     }
     return end_read(file, result, failures);
@@ -111,7 +111,7 @@ Failure RecordReader::keeping_fault(const RecordFile& file, SystemError error)
         diagnostic.put("in memory");
     }
     diagnostic.put(": ").put(os::system_text(error).view());
-    return {FailureCode::system_file_error, system_error_text(error)};
+    return {FailureCode::system_file_error, system_error_text(error), {file.name()}};
 }
 
 RecordReader::Passed RecordReader::pass_records_without(RecordFile& file, char byte)

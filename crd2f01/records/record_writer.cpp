@@ -36,7 +36,7 @@ Failure RecordWriter::write_out(RecordFile& file)
             console_->diagnostic()
                 .start(missing.file, missing.record)
                 .put("write: the system took no more of the block and gave no reason (disk full)");
-            return Failure{FailureCode::system_file_error, DISK_FULL_TEXT};
+            return Failure{FailureCode::system_file_error, DISK_FULL_TEXT, missing};
         }
     }
 }
@@ -81,7 +81,8 @@ Failure RecordWriter::write(RecordFile& file, const FieldLayout& layout, std::sp
         } else {
             diagnostic.start(file.name()).put("the file is read-only, and stays as it was");
         }
-        return console_->or_interrupt(Failure{FailureCode::inconsistent_attributes, {}});
+        return console_->or_interrupt(Failure{FailureCode::inconsistent_attributes, {}, {file.name()}},
+                                      {file.name()});
     }
     // The record is built where it goes: in the write-behind buffer when a
     // whole record fits there, else in the record buffer, then appended.
@@ -93,7 +94,8 @@ Failure RecordWriter::write(RecordFile& file, const FieldLayout& layout, std::sp
         diagnostic.start(file.name(), file.records_written_)
             .put("the record would end past column ")
             .put(static_cast<std::int64_t>(RECORD_LENGTH));
-        return console_->or_interrupt(Failure{built.failure, {}});
+        return console_->or_interrupt(Failure{built.failure, {}, {file.name(), file.records_written_}},
+                                      {file.name(), file.records_written_});
     }
     const bool first = file.cut_on_next_write_;
     if (first) {

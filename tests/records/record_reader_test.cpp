@@ -25,7 +25,12 @@ public:
         return rewindable ? HostFileSystem::can_rewind(file) : os::Tested{false, SystemError::none};
     }
     SystemError write_output(std::span<const char>) override { return SystemError::none; }
-    SystemError write_error(std::span<const char>) override { return SystemError::none; }
+    SystemError write_error(std::span<const char> bytes) override
+    {
+        errors.append(bytes.data(), bytes.size());
+        return SystemError::none;
+    }
+    std::string errors; // what went to standard error
 };
 
 class Reading : public ::testing::Test {
@@ -90,6 +95,30 @@ TEST_F(Reading, ReadsWhoseFailuresEndTheRunHandOnEndOfFileAndFailures)
     EXPECT_FALSE(run_.reader.rewind(file));
     EXPECT_EQ(read(file).first, END_OF_FILE);
     EXPECT_FALSE(last_.failure);
+}
+
+// A failure names its file and record as data; the report tells an end of
+// file there when no caller has told more.
+TEST_F(Reading, AFailureCarriesItsPlaceAndTheReportTellsItThere)
+{
+    RecordFile& file = open("ab\n");
+    std::int32_t v = 0;
+    const FieldLayout list{std::array{fields::integer(3)}};
+    const std::array targets = {ReadTarget::integer(v)};
+    const ReadResult bad = run_.reader.read(file, list, targets, ReadFailures::end_run);
+    EXPECT_EQ(bad.failure.code, FailureCode::bad_character);
+    EXPECT_EQ(bad.failure.place.file, file.name());
+    EXPECT_EQ(bad.failure.place.record, 1);
+    run_.console.diagnostic().clear();
+    EXPECT_EQ(read(file, ReadFailures::end_run).first, END_OF_FILE);
+    EXPECT_EQ(last_.failure.place.file, file.name());
+    EXPECT_EQ(last_.failure.place.record, 2);
+    EXPECT_TRUE(run_.console.diagnostic().empty()) << "the reader leaves the line to whoever knows more";
+    run_.console.report_failure(last_.failure);
+    EXPECT_EQ(files_.errors, "crd2f01: " + std::string(file.name()) + ":2: end of file\n");
+    read(file, ReadFailures::end_run);
+    EXPECT_EQ(last_.failure.code, FailureCode::past_end_of_file);
+    EXPECT_EQ(last_.failure.place.record, 3);
 }
 
 TEST_F(Reading, FieldsBeforeAFailureAreAssignedAndTheRestKeepTheirValues)
