@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
 
 namespace crd2f01::testing {
 namespace {
@@ -48,6 +50,18 @@ void valid_source(const ScratchDirectory& dir)
 void older(const ScratchDirectory& dir)
 {
     dir.write("F01.F05", OLDER);
+}
+
+// Whether the program under test runs on the C library alone: a sanitizer's
+// or an emulator's runtime needs descriptors and memory of its own, and a
+// preloaded allocator cannot stand in front of it.
+bool plain_runtime()
+{
+#ifdef CRD2F01_SANITIZED
+    return false;
+#else
+    return !on_emulator();
+#endif
 }
 
 const FaultCase CASES[] = {
@@ -157,33 +171,6 @@ const FaultCase CASES[] = {
      },
      "*ERR* IO-30 i/o operation not consistent with file attributes\r\n",
      "crd2f01: F01.F05: the file is read-only, and stays as it was\n", Left::unchanged},
-    {"no memory for a file buffer", Needs::plain_runtime,
-     [](const ScratchDirectory& dir, RunOptions& options) {
-         valid_source(dir);
-         older(dir);
-         options.dynamic = true;
-         options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=16384,128"};
-     },
-     "*ERR* IO-09 system file error - out of memory\r\n",
-     "crd2f01: F05: open: no memory for the file's buffer\n", Left::unchanged},
-    {"no memory for a connection's record buffer", Needs::plain_runtime,
-     [](const ScratchDirectory& dir, RunOptions& options) {
-         valid_source(dir);
-         older(dir);
-         options.dynamic = true;
-         options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=1026"};
-     },
-     "*ERR* MO-02 out of memory\r\n", "crd2f01: F05: open: no memory for the file's name and record buffer\n",
-     Left::unchanged},
-    {"no memory for the result file's name", Needs::plain_runtime,
-     [](const ScratchDirectory& dir, RunOptions& options) {
-         valid_source(dir);
-         older(dir);
-         options.dynamic = true;
-         options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=8"};
-     },
-     "*ERR* MO-02 out of memory\r\n",
-     "crd2f01: F01.F05: open: no memory for the file's name and record buffer\n", Left::unchanged},
     {"source named by the environment and missing", Needs::anything,
      [](const ScratchDirectory&, RunOptions& options) { options.environment = {"F05=missing.f05"}; },
      "*ERR* IO-21 invalid STATUS specifier for given file\r\n",
@@ -238,12 +225,7 @@ const FaultCase CASES[] = {
 TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
 {
     for (const FaultCase& c : CASES) {
-#ifdef CRD2F01_SANITIZED
-        const bool sanitized = true;
-#else
-        const bool sanitized = false;
-#endif
-        if (c.needs == Needs::plain_runtime && (sanitized || on_emulator())) {
+        if (c.needs == Needs::plain_runtime && !plain_runtime()) {
             std::printf(
                 "skipped: a sanitizer's or emulator's runtime needs descriptors and memory of its own,"
                 " and cannot have a preloaded allocator in front: %s\n",
@@ -282,30 +264,105 @@ TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
     }
 }
 
-TEST(Faults, ASmallBufferWhenTheLargeOneCannotBeHadGivesTheSameFile)
+// No memory, at every allocation of a run in turn: the preloaded allocator
+// fails the program's n-th call, alone and together with the next one (a
+// buffer and the smaller one that stands in for it). The test never learns
+// which call is for which buffer, so no buffer's size or order ties it.
+struct AllocationRun {
+    ProgramRun run;
+    std::string f05;
+    std::string f01;
+};
+
+AllocationRun run_under_failing_malloc(const std::string& source_text, const std::string& setting)
 {
-#ifdef CRD2F01_SANITIZED
-    GTEST_SKIP() << "the preloaded allocator cannot stand in front of the sanitizers' allocator";
-#endif
-    if (on_emulator()) {
-        GTEST_SKIP() << "the preloaded allocator cannot stand in front of a cross-built program";
-    }
     ScratchDirectory dir;
+    source(dir, source_text);
+    older(dir);
+    RunOptions options;
+    options.dynamic = true;
+    options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, setting};
+    ProgramRun run = run_program(dir.path(), options);
+    return {std::move(run), dir.read("F05"), dir.read("F01.F05")};
+}
+
+bool one_own_line(const std::string& err)
+{
+    return err.starts_with("crd2f01: ") && err.find('\n') == err.size() - 1;
+}
+
+TEST(Faults, EveryAllocationThatFailsFallsBackOrIsReportedOnce)
+{
+    if (!plain_runtime()) {
+        GTEST_SKIP()
+            << "the preloaded allocator cannot stand in front of a sanitizer's or an emulator's runtime";
+    }
+    // A result of many records, which the smaller buffer takes in many blocks.
     std::vector<TestAtom> atoms;
     for (int i = 0; i < 200; ++i) {
         atoms.push_back({6, i * 0.5, -i * 0.25, 1.0, i + 1});
     }
-    dir.write("F05", f05(atoms));
-    const ProgramRun normal = run_program(dir.path());
-    const std::string expected = dir.read("F01.F05");
-    RunOptions options;
-    options.dynamic = true;
-    options.environment = {"LD_PRELOAD=" CRD2F01_FAILING_MALLOC, "CRD2F01_TEST_FAILING_SIZES=16384"};
-    const ProgramRun small = run_program(dir.path(), options);
-    EXPECT_EQ(small.out, "");
-    EXPECT_EQ(small.exit_code, 0);
-    EXPECT_EQ(dir.read("F01.F05"), expected);
-    EXPECT_GT(expected.size(), 8000u);
+    const std::string text = f05(atoms);
+    ScratchDirectory plain;
+    source(plain, text);
+    run_program(plain.path());
+    const std::string complete = plain.read("F01.F05");
+    ASSERT_GT(complete.size(), 8000u);
+
+    ScratchDirectory counter;
+    const AllocationRun normal =
+        run_under_failing_malloc(text, "CRD2F01_TEST_CALL_COUNT_FILE=" + (counter / "calls").string());
+    ASSERT_EQ(normal.run.exit_code, 0) << normal.run.err;
+    ASSERT_EQ(normal.run.out, "");
+    ASSERT_EQ(normal.f01, complete);
+    ASSERT_TRUE(counter.exists("calls")) << "the preloaded allocator counted nothing";
+    const unsigned long calls = std::stoul(counter.read("calls"));
+    ASSERT_GT(calls, 0u);
+
+    std::set<std::pair<std::string, std::string>> reports; // standard output, standard error
+    bool fell_back = false;
+    for (unsigned long first = 1; first <= calls; ++first) {
+        for (const unsigned long last : {first, first + 1}) {
+            if (last > calls) {
+                continue;
+            }
+            const std::string failing =
+                std::to_string(first) + (last == first ? "" : "," + std::to_string(last));
+            const AllocationRun failed =
+                run_under_failing_malloc(text, "CRD2F01_TEST_FAILING_CALLS=" + failing);
+            const ProgramRun& run = failed.run;
+            const std::string where = "allocations " + failing + " of " + std::to_string(calls) + " failing";
+            EXPECT_EQ(run.signal, 0) << where;
+            EXPECT_EQ(failed.f05, text) << where;
+            if (run.exit_code == 0) {
+                EXPECT_EQ(run.out, "") << where;
+                EXPECT_EQ(run.err, "") << where;
+                EXPECT_EQ(failed.f01, complete) << where;
+                fell_back = fell_back || last == first;
+                continue;
+            }
+            EXPECT_EQ(run.exit_code, 1) << where;
+            EXPECT_TRUE(run.out == "*ERR* IO-09 system file error - out of memory\r\n" ||
+                        run.out == "*ERR* MO-02 out of memory\r\n")
+                << where << ": " << run.out;
+            EXPECT_TRUE(one_own_line(run.err)) << where << ": " << run.err;
+            EXPECT_EQ(failed.f01, OLDER) << where;
+            reports.insert({run.out, run.err});
+        }
+    }
+    // Each buffer's failure was reached, and so was the smaller buffer.
+    const std::pair<std::string, std::string> REACHED[] = {
+        {"*ERR* IO-09 system file error - out of memory\r\n",
+         "crd2f01: F05: open: no memory for the file's buffer\n"},
+        {"*ERR* MO-02 out of memory\r\n",
+         "crd2f01: F05: open: no memory for the file's name and record buffer\n"},
+        {"*ERR* MO-02 out of memory\r\n",
+         "crd2f01: F01.F05: open: no memory for the file's name and record buffer\n"},
+    };
+    for (const auto& [out, err] : REACHED) {
+        EXPECT_EQ(reports.count({out, err}), 1u) << "never reported: " << out << err;
+    }
+    EXPECT_TRUE(fell_back) << "no run went through with one allocation failing: no buffer has a smaller one";
 }
 
 } // namespace

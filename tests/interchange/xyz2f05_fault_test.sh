@@ -193,17 +193,41 @@ for place in open:INT read:INT read:TERM read:HUP; do
     rm logs/in.fifo
 done
 
-# No memory: for the line buffer, then for the molecule's 999 atoms.
+# No memory, at every allocation of a run in turn, by the preloaded
+# allocator: each call alone and with the next one, whatever buffer it is
+# for. A run goes through with the very F05 of a run without faults, or
+# fails with one line saying so and leaves the older F05 whole; each of
+# the two failures (the line buffer, the molecule) is met.
 if [ -n "$failing_malloc" ]; then
-    for size in 1048576 39960; do
-        attempt many.xyz env LD_PRELOAD="$failing_malloc" CRD2F01_TEST_FAILING_SIZES="$size"
-        whole_afterwards "no memory for $size bytes" && fail "no memory for $size bytes: old.f05 replaced"
-        [ "$status" -eq 1 ] || fail "no memory for $size bytes: status $status"
-        case $size in
-        1048576) expected='xyz2f05: ../many.xyz: open: no memory for the line buffer' ;;
-        *) expected='xyz2f05: no memory for the molecule and its F05' ;;
-        esac
-        [ "$(cat logs/err)" = "$expected" ] || fail "no memory for $size bytes said: $(cat logs/err)"
+    printf '3\nwater\nO 0 0 0.119\nH 0 0.763 -0.477\nH 0 -0.763 -0.477\n' > water.xyz
+    attempt water.xyz env LD_PRELOAD="$failing_malloc" CRD2F01_TEST_CALL_COUNT_FILE="$work/logs/calls"
+    [ "$status" -eq 0 ] || fail "water.xyz under the preloaded allocator: status $status"
+    cp run/old.f05 water.f05
+    calls=$(cat logs/calls)
+    [ "$calls" -gt 0 ] || fail "no allocation counted"
+    line_buffer=no
+    molecule=no
+    for first in $(seq "$calls"); do
+        for failing in "$first" "$first,$((first + 1))"; do
+            [ "${failing#*,}" -le "$calls" ] || continue
+            what="allocations $failing of $calls failing"
+            attempt water.xyz env LD_PRELOAD="$failing_malloc" CRD2F01_TEST_FAILING_CALLS="$failing"
+            [ "$(ls -A run)" = old.f05 ] || fail "$what: files afterwards: $(ls -A run | tr '\n' ' ')"
+            if [ "$status" -eq 0 ]; then
+                cmp -s water.f05 run/old.f05 || fail "$what: went through with another F05"
+                [ ! -s logs/err ] || fail "$what: went through and said: $(cat logs/err)"
+                continue
+            fi
+            [ "$status" -eq 1 ] || fail "$what: status $status"
+            cmp -s older.f05 run/old.f05 || fail "$what: old.f05 replaced"
+            case $(cat logs/err) in
+            'xyz2f05: ../water.xyz: open: no memory for the line buffer') line_buffer=yes ;;
+            'xyz2f05: no memory for the molecule and its F05') molecule=yes ;;
+            *) fail "$what said: $(cat logs/err)" ;;
+            esac
+        done
     done
+    [ "$line_buffer" = yes ] || fail "no failing allocation was the line buffer's"
+    [ "$molecule" = yes ] || fail "no failing allocation was the molecule's"
 fi
 echo "the older F05 stayed whole after each of $faults faults and the limits, interrupts and memory failures"
