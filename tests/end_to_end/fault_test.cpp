@@ -291,36 +291,33 @@ bool one_own_line(const std::string& err)
     return err.starts_with("crd2f01: ") && err.find('\n') == err.size() - 1;
 }
 
-TEST(Faults, EveryAllocationThatFailsFallsBackOrIsReportedOnce)
-{
-    if (!plain_runtime()) {
-        GTEST_SKIP()
-            << "the preloaded allocator cannot stand in front of a sanitizer's or an emulator's runtime";
-    }
-    // A result of many records, which the smaller buffer takes in many blocks.
-    std::vector<TestAtom> atoms;
-    for (int i = 0; i < 200; ++i) {
-        atoms.push_back({6, i * 0.5, -i * 0.25, 1.0, i + 1});
-    }
-    const std::string text = f05(atoms);
-    ScratchDirectory plain;
-    source(plain, text);
-    run_program(plain.path());
-    const std::string complete = plain.read("F01.F05");
-    ASSERT_GT(complete.size(), 8000u);
+// What the runs of a sweep reported (standard output, standard error), and
+// whether one went through although one allocation failed.
+struct Seen {
+    std::set<std::pair<std::string, std::string>> reports;
+    bool fell_back = false;
+};
 
+// Every run with one allocation or two in a row failing either ends as the
+// run without a fault does (a smaller buffer stood in), or reports no
+// memory once and leaves both files as they were.
+void sweep_allocations(const std::string& text, Seen& seen)
+{
     ScratchDirectory counter;
     const AllocationRun normal =
         run_under_failing_malloc(text, "CRD2F01_TEST_CALL_COUNT_FILE=" + (counter / "calls").string());
-    ASSERT_EQ(normal.run.exit_code, 0) << normal.run.err;
-    ASSERT_EQ(normal.run.out, "");
-    ASSERT_EQ(normal.f01, complete);
+    ScratchDirectory plain;
+    source(plain, text);
+    older(plain);
+    const ProgramRun unloaded = run_program(plain.path());
+    ASSERT_EQ(normal.run.out, unloaded.out);
+    ASSERT_EQ(normal.run.err, unloaded.err);
+    ASSERT_EQ(normal.run.exit_code, unloaded.exit_code);
+    ASSERT_EQ(normal.f01, plain.read("F01.F05"));
     ASSERT_TRUE(counter.exists("calls")) << "the preloaded allocator counted nothing";
     const unsigned long calls = std::stoul(counter.read("calls"));
     ASSERT_GT(calls, 0u);
 
-    std::set<std::pair<std::string, std::string>> reports; // standard output, standard error
-    bool fell_back = false;
     for (unsigned long first = 1; first <= calls; ++first) {
         for (const unsigned long last : {first, first + 1}) {
             if (last > calls) {
@@ -334,11 +331,11 @@ TEST(Faults, EveryAllocationThatFailsFallsBackOrIsReportedOnce)
             const std::string where = "allocations " + failing + " of " + std::to_string(calls) + " failing";
             EXPECT_EQ(run.signal, 0) << where;
             EXPECT_EQ(failed.f05, text) << where;
-            if (run.exit_code == 0) {
-                EXPECT_EQ(run.out, "") << where;
-                EXPECT_EQ(run.err, "") << where;
-                EXPECT_EQ(failed.f01, complete) << where;
-                fell_back = fell_back || last == first;
+            if (run.out == normal.run.out) {
+                EXPECT_EQ(run.err, normal.run.err) << where;
+                EXPECT_EQ(run.exit_code, normal.run.exit_code) << where;
+                EXPECT_EQ(failed.f01, normal.f01) << where;
+                seen.fell_back = seen.fell_back || last == first;
                 continue;
             }
             EXPECT_EQ(run.exit_code, 1) << where;
@@ -347,8 +344,27 @@ TEST(Faults, EveryAllocationThatFailsFallsBackOrIsReportedOnce)
                 << where << ": " << run.out;
             EXPECT_TRUE(one_own_line(run.err)) << where << ": " << run.err;
             EXPECT_EQ(failed.f01, OLDER) << where;
-            reports.insert({run.out, run.err});
+            seen.reports.insert({run.out, run.err});
         }
+    }
+}
+
+TEST(Faults, EveryAllocationThatFailsFallsBackOrIsReportedOnce)
+{
+    if (!plain_runtime()) {
+        GTEST_SKIP()
+            << "the preloaded allocator cannot stand in front of a sanitizer's or an emulator's runtime";
+    }
+    // A result of many records, which the smaller buffer takes in many
+    // blocks; and a source without a marker record, whose message needs the
+    // console's buffer.
+    std::vector<TestAtom> atoms;
+    for (int i = 0; i < 200; ++i) {
+        atoms.push_back({6, i * 0.5, -i * 0.25, 1.0, i + 1});
+    }
+    Seen seen;
+    for (const std::string& text : {f05(atoms), join_lines({"h1", "h2", "h3", "h4", "      6"})}) {
+        sweep_allocations(text, seen);
     }
     // Each buffer's failure was reached, and so was the smaller buffer.
     const std::pair<std::string, std::string> REACHED[] = {
@@ -358,11 +374,13 @@ TEST(Faults, EveryAllocationThatFailsFallsBackOrIsReportedOnce)
          "crd2f01: F05: open: no memory for the file's name and record buffer\n"},
         {"*ERR* MO-02 out of memory\r\n",
          "crd2f01: F01.F05: open: no memory for the file's name and record buffer\n"},
+        {"*ERR* MO-02 out of memory\r\n", "crd2f01: standard output: no memory for the console's buffer\n"},
     };
     for (const auto& [out, err] : REACHED) {
-        EXPECT_EQ(reports.count({out, err}), 1u) << "never reported: " << out << err;
+        EXPECT_EQ(seen.reports.count({out, err}), 1u) << "never reported: " << out << err;
     }
-    EXPECT_TRUE(fell_back) << "no run went through with one allocation failing: no buffer has a smaller one";
+    EXPECT_TRUE(seen.fell_back)
+        << "no run went through with one allocation failing: no buffer has a smaller one";
 }
 
 } // namespace
