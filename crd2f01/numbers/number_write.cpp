@@ -1,6 +1,5 @@
 #include "crd2f01/numbers/number_write.hpp"
 
-#include "crd2f01/numbers/blanks.hpp"
 #include "crd2f01/numbers/powers_of_ten.hpp"
 
 #include <algorithm>
@@ -59,7 +58,7 @@ void integer_field::write_any(std::int32_t value, std::span<char> field)
         fill_asterisks(field);
         return;
     }
-    fill_blanks(field.data(), field.size() - length);
+    std::fill_n(field.begin(), field.size() - length, ' ');
     char* at = write_digits_leftward(field.data() + field.size(), magnitude);
     if (negative) {
         *--at = '-';
@@ -149,7 +148,7 @@ void format(std::uint64_t units, bool negative, int decimals, std::span<char> fi
         fill_asterisks(field);
         return;
     }
-    fill_blanks(field.data(), field.size() - length);
+    std::fill_n(field.begin(), field.size() - length, ' ');
     char* at = field.data() + field.size();
     std::uint64_t rest = units;
     std::size_t i = 0;

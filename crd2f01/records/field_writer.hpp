@@ -5,7 +5,6 @@
 // Nothing is read as carriage control: column 1 is data like the rest.
 #pragma once
 
-#include "crd2f01/numbers/blanks.hpp"
 #include "crd2f01/numbers/number_write.hpp"
 #include "crd2f01/records/failure.hpp"
 #include "crd2f01/records/field_list.hpp"
@@ -15,6 +14,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -76,7 +76,7 @@ struct Position {
         return FailureCode::past_end_of_record;
     }
     if (at.column > at.written) {
-        fill_blanks(out.data() + at.written, at.column - at.written);
+        std::memset(out.data() + at.written, ' ', at.column - at.written);
     }
     const std::span<char> place = out.subspan(at.column, width);
     at.column += width;
