@@ -12,12 +12,10 @@
 //    line is read and dropped.
 #pragma once
 
-#include "crd2f01/numbers/digit_words.hpp"
 #include "crd2f01/platform/system_error.hpp"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,49 +49,16 @@ template <std::size_t N> struct TerminatedRecord {
     constexpr operator std::string_view() const { return {bytes.data(), bytes.size()}; }
 };
 
-// The first `byte` among the n bytes at p, or nullptr, found as fast with
-// any C library (some scan a byte or a word at a time): 32 and 16 bytes at
-// a time with SSE2, which every x86-64 processor has, eight at a time in
-// words elsewhere and for the rest.
+// The first `byte` among the n bytes at p, or nullptr.
 inline const char* find_byte(const char* p, std::size_t n, char byte)
 {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(byte);
-    const auto equal = [&](std::size_t at) {
-        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), wanted);
-    };
-    for (; i + 32 <= n; i += 32) {
-        if (_mm_movemask_epi8(_mm_or_si128(equal(i), equal(i + 16))) != 0) {
-            break;
-        }
-    }
-    for (; i + 16 <= n; i += 16) {
-        if (const int m = _mm_movemask_epi8(equal(i)); m != 0) {
-            return p + i + std::countr_zero(static_cast<unsigned>(m));
-        }
-    }
-#endif
-    using namespace digit_words;
-    for (; i + 8 <= n; i += 8) {
-        // High bit set in exactly the bytes equal to `byte`.
-        if (const std::uint64_t m =
-                ~bytes_other_than(load_eight(p + i), static_cast<std::uint8_t>(byte)) & repeated(0x80);
-            m != 0) {
-            return p + i + static_cast<std::size_t>(std::countr_zero(m) / 8);
-        }
-    }
-    for (; i < n; ++i) {
-        if (p[i] == byte) {
-            return p + i;
-        }
-    }
-    return nullptr;
+    return static_cast<const char*>(std::memchr(p, byte, n));
 }
 
-// How many of the n bytes at p are `byte`: 16 at a time with SSE2, eight
-// at a time in words elsewhere (summed by a multiplication, since not
-// every processor counts bits in one instruction).
+// How many of the n bytes at p are `byte`. Where SSE2 is, 16 at a time
+// first: over 100 MB of blank or text records before the marker record the
+// search then takes 23 ms, against 30 to 33 ms with the loop alone as the
+// compiler vectorises it (bench/README.md).
 inline std::size_t count_byte(const char* p, std::size_t n, char byte)
 {
     std::size_t count = 0;
@@ -108,12 +73,6 @@ inline std::size_t count_byte(const char* p, std::size_t n, char byte)
         count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
     }
 #endif
-    using namespace digit_words;
-    for (; i + 8 <= n; i += 8) {
-        const std::uint64_t m =
-            (~bytes_other_than(load_eight(p + i), static_cast<std::uint8_t>(byte)) & repeated(0x80)) >> 7;
-        count += static_cast<std::size_t>((m * repeated(1)) >> 56);
-    }
     for (; i < n; ++i) {
         count += p[i] == byte ? 1 : 0;
     }
