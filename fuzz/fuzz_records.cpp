@@ -1,6 +1,7 @@
 // Record framing with the program's four field lists, and the field writer,
 // on arbitrary bytes: no crash, no sanitizer finding, every record within
-// its length, and the forms compiled for the program's lists doing exactly
+// its length, the search for the marker record passing records as reading
+// each finds, and the forms compiled for the program's lists doing exactly
 // what the general reader and writer do.
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/formats/f05.hpp"
@@ -53,6 +54,43 @@ private:
     std::size_t at_ = 0;
 };
 
+// What a search for the marker record sees: the records before it, where
+// the last of them starts, and where the marker starts (the end of the
+// bytes without one). With `passing`, the records that cannot be the
+// marker are passed as the run passes them.
+struct Search {
+    std::size_t before = 0;
+    std::uint64_t last_before = 0;
+    std::uint64_t marker = 0;
+    bool operator==(const Search&) const = default;
+};
+
+Search search(const std::uint8_t* data, std::size_t size, std::size_t block, bool passing)
+{
+    Bytes source(data, size, block);
+    std::vector<char> buffer(128);
+    ReadAhead read_ahead(source, buffer);
+    std::vector<char> record(RECORD_LENGTH);
+    Search found;
+    for (;;) {
+        std::uint64_t last = 0;
+        if (passing) {
+            if (const std::size_t passed = read_ahead.pass_lines_until(MARKER[0], &is_marker_record, last);
+                passed > 0) {
+                found.before += passed;
+                found.last_before = last;
+            }
+        }
+        found.marker = read_ahead.offset();
+        const ReadAhead::Frame frame = read_ahead.next_record(record);
+        if (frame.outcome != ReadAhead::Outcome::record || is_marker_record(frame.record)) {
+            return found;
+        }
+        ++found.before;
+        found.last_before = found.marker;
+    }
+}
+
 // Both forms of a read: the same code and, bit for bit, the same variables.
 template <typename Values>
 void agree(FailureCode code, FailureCode code_compiled, const Values& values, const Values& values_compiled)
@@ -68,6 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2) {
         return 0;
+    }
+    // The search for the marker record finds what reading every record finds.
+    if (search(data + 1, size - 1, 1 + data[0] % 64, true) !=
+        search(data + 1, size - 1, 1 + data[0] % 64, false)) {
+        std::abort();
     }
     Bytes source(data + 1, size - 1, 1 + data[0] % 64);
     std::vector<char> buffer(128);

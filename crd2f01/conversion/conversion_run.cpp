@@ -167,9 +167,11 @@ Failure locate_coordinate_block(RecordRun& run, RecordFile& source, RecordMark& 
     Console& console = run.console;
     std::int32_t count = 0; // the records read
     for (;;) {
-        // A record without the marker's letter is no marker record: such
-        // records are passed at the speed of the scan for that letter.
-        if (const RecordReader::Passed passed = run.reader.pass_records_without(source, MARKER[0]);
+        // A record without the marker's letter is no marker record: the
+        // records ahead are passed at the speed of the scan for that letter,
+        // and only those holding it are tested.
+        if (const RecordReader::Passed passed =
+                run.reader.pass_records_until(source, MARKER[0], &is_marker_record);
             passed.records > 0) {
             count += passed.records;
             marker = passed.last;

@@ -28,6 +28,65 @@ bool ReadAhead::refill(SystemError& error)
     return true;
 }
 
+std::size_t ReadAhead::pass_lines_until(char byte, RecordTest ends, std::uint64_t& last_start)
+{
+    if (begin_ >= ctrl_z_) {
+        return 0;
+    }
+    const char* const start = buffer_.data() + begin_;
+    const char* const held_end = buffer_.data() + ctrl_z_;
+    const char* passed = start;       // where the lines passed so far end
+    const char* tested = nullptr;     // the last line tested and passed
+    const char* tested_end = nullptr; // and where it ends
+    std::size_t lines = 0;
+    // Passes the lines from `passed` up to `to`, where a line starts.
+    const auto pass_to = [&](const char* to) {
+        lines += count_byte(passed, static_cast<std::size_t>(to - passed), LF);
+        passed = to;
+    };
+    for (;;) {
+        const auto rest = static_cast<std::size_t>(held_end - passed);
+        const char* const found = find_byte(passed, rest, byte);
+        if (found == nullptr) {
+            // No line left can end the pass: every whole one is passed.
+            const char* const last_lf = find_last_byte(passed, rest, LF);
+            pass_to(last_lf != nullptr ? last_lf + 1 : passed);
+            break;
+        }
+        // The lines before the one holding `found` cannot end the pass; that
+        // one is tested when it lies whole in the read-ahead. Mostly it is
+        // the next line, whose line feed is the first.
+        const char* line = passed;
+        const char* lf = find_byte(passed, rest, LF);
+        if (lf != nullptr && lf < found) {
+            const char* const lf_before =
+                find_last_byte(lf + 1, static_cast<std::size_t>(found - lf - 1), LF);
+            line = (lf_before != nullptr ? lf_before : lf) + 1;
+            lf = find_byte(found, static_cast<std::size_t>(held_end - found), LF);
+        }
+        pass_to(line);
+        if (lf == nullptr || ends(record_of_line(line, lf))) {
+            break;
+        }
+        ++lines;
+        tested = line;
+        passed = tested_end = lf + 1;
+    }
+    if (lines == 0) {
+        return 0;
+    }
+    // Where the last line passed starts: the one tested last, or after it.
+    const char* last = tested;
+    if (tested_end != passed) {
+        const char* const from = tested_end != nullptr ? tested_end : start;
+        const char* const lf = find_last_byte(from, static_cast<std::size_t>(passed - 1 - from), LF);
+        last = lf != nullptr ? lf + 1 : from;
+    }
+    last_start = offset() + static_cast<std::uint64_t>(last - start);
+    begin_ += static_cast<std::size_t>(passed - start);
+    return lines;
+}
+
 ReadAhead::Frame ReadAhead::next_record_across_blocks(std::span<char> spill)
 {
     // `line` counts every character of the line, also those past the

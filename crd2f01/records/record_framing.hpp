@@ -90,6 +90,18 @@ inline const char* find_last_byte(const char* p, std::size_t n, char byte)
     return nullptr;
 }
 
+// The record of a line that lies whole in memory, `lf` its line feed: CR LF
+// ends it too, and it keeps at most RECORD_LENGTH characters.
+inline std::string_view record_of_line(const char* line, const char* lf)
+{
+    std::size_t length = static_cast<std::size_t>(lf - line);
+    length -= length > 0 && line[length - 1] == '\r' ? 1 : 0; // the CR belongs to the terminator
+    return {line, std::min(length, RECORD_LENGTH)};
+}
+
+// A test of a record's characters.
+using RecordTest = bool (*)(std::string_view record);
+
 // Where the read-ahead gets its bytes from: one call per block.
 class BlockSource {
 public:
@@ -123,30 +135,14 @@ public:
     // Where the next byte taken stands in the source.
     std::uint64_t offset() const { return block_start_ + begin_; }
 
-    // Passes over the whole lines that the read-ahead holds before the
-    // first `byte` (and before any Ctrl-Z), as next_record() would take them
-    // one by one: the number of lines, 0 when there is none; `last_start`
-    // becomes where the last of them starts. For a search that only a
-    // record holding `byte` can end.
-    std::size_t pass_lines_without(char byte, std::uint64_t& last_start)
-    {
-        if (begin_ >= ctrl_z_) {
-            return 0;
-        }
-        const char* const start = buffer_.data() + begin_;
-        const std::size_t held = ctrl_z_ - begin_;
-        const char* const first = find_byte(start, held, byte);
-        const std::size_t before = first != nullptr ? static_cast<std::size_t>(first - start) : held;
-        const char* const last_lf = find_last_byte(start, before, '\n');
-        if (last_lf == nullptr) {
-            return 0;
-        }
-        const auto passed = static_cast<std::size_t>(last_lf - start) + 1;
-        const char* const previous_lf = find_last_byte(start, passed - 1, '\n');
-        last_start = block_start_ + begin_ + (previous_lf != nullptr ? previous_lf - start + 1 : 0);
-        begin_ += passed;
-        return count_byte(start, passed, '\n');
-    }
+    // Passes over the whole lines that the read-ahead holds before any
+    // Ctrl-Z, as next_record() would take them one by one, up to the first
+    // whose record `ends` the pass: the number of lines passed, 0 when there
+    // is none; `last_start` becomes where the last of them starts. Only a
+    // record holding `byte` may end it (`ends` is false for every other),
+    // so that the lines without `byte` are passed at the speed of the scan
+    // for it and only those with it are tested.
+    std::size_t pass_lines_until(char byte, RecordTest ends, std::uint64_t& last_start);
 
     enum class Outcome : std::uint8_t { record, end_of_file, error };
     struct Frame {
@@ -168,12 +164,8 @@ public:
             const char* const start = buffer_.data() + begin_;
             const char* const lf = find_byte(start, ctrl_z_ - begin_, '\n');
             if (lf != nullptr) {
-                std::size_t line = static_cast<std::size_t>(lf - start);
-                begin_ += line + 1;
-                line -=
-                    line > 0 && start[line - 1] == '\r' ? 1 : 0; // CR LF: the CR belongs to the terminator
-                return {Outcome::record, std::string_view(start, std::min(line, RECORD_LENGTH)),
-                        SystemError::none};
+                begin_ += static_cast<std::size_t>(lf - start) + 1;
+                return {Outcome::record, record_of_line(start, lf), SystemError::none};
             }
         }
         return next_record_across_blocks(spill);

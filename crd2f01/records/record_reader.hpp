@@ -54,14 +54,15 @@ public:
     // them is a blank), valid until the next read of the file.
     ReadResult read_bytes(RecordFile& file, std::string_view& record, ReadFailures failures);
 
-    // Passes over the records ahead that hold no `byte`, as if each were
-    // read: for a search that only a record holding `byte` can end. Passes
-    // none where it cannot pass them so (the next read then tells).
+    // Passes over the records ahead, as if each were read and tested, up to
+    // the first that `ends` the pass, for a search that only a record
+    // holding `byte` can end (`ends` is false for every other). Passes none
+    // where it cannot pass them so: the next read then tells.
     struct Passed {
         std::int32_t records = 0;
         RecordMark last; // the last record passed, when there is one
     };
-    Passed pass_records_without(RecordFile& file, char byte);
+    Passed pass_records_until(RecordFile& file, char byte, RecordTest ends);
 
     // The next read delivers record 1 again.
     Failure rewind(RecordFile& file);

@@ -201,6 +201,82 @@ TEST(Run, MarkerTestComparesTheFourColumnsExactly)
     }
 }
 
+// The search passes the records before the marker record a read-ahead
+// buffer (16384 bytes) at a time, testing only those that hold a D. With
+// every kind of record before it, and the marker or the line feed or CR LF
+// before it on a buffer's edge, the marker is found at its byte, the
+// records keep their numbers, and without it every record is counted.
+TEST(Run, EveryKindOfRecordBeforeTheMarkerIsCountedAcrossBufferEdges)
+{
+    constexpr int BUFFER = 16384;
+    const std::string d = coordinate_field(1.0);
+    const std::string neq_2 = coordinate_record(1, 2, 3, 2);
+    const std::string marker = coordinate_record(0, 0, 0.2217, 1);
+    ASSERT_EQ(marker.size(), 65u);
+    std::string bad = coordinate_record(1, 2, 3, 2);
+    bad[30] = 'O';
+    const std::string closing = coordinate_record(0, 0, 0, 0);
+    struct Kind {
+        std::string name;
+        std::string line; // with its terminator; repeated up to the marker
+    };
+    const Kind kinds[] = {
+        {"blank", "\n"},
+        {"text", std::string(79, 'x') + "\n"},
+        {"a D alone", "D\n"},
+        {"D in column 17", d + "\n"},
+        {"D in columns 17 and 37", d + d + "\n"},
+        {"D in columns 17, 37 and 57, NEQ 2", neq_2 + "\n"},
+        {"D in columns 17, 37 and 57, CR in column 65", marker.substr(0, 64) + "\r\n"},
+        {"the marker one column to the right", " " + marker + "\n"},
+        {"CR LF", neq_2 + "\r\n"},
+        {"two blank records, then one with D", "\n\n" + neq_2 + "\n"},
+        {"past the record length", neq_2 + std::string(1100, 'x') + "\n"},
+    };
+    const std::string rest_of_head = join_lines({"h2", "h3", "h4", "      6"});
+    for (const Kind& kind : kinds) {
+        // The marker record starts `at` bytes after the first buffer's end:
+        // it, its D or its 1 lie across the edge, or the record before it
+        // ends there.
+        for (const int at : {-66, -65, -64, -16, -1, 0, 1, 2}) {
+            const auto start = static_cast<std::size_t>(BUFFER + at);
+            const std::size_t lines = (start - rest_of_head.size() - 2) / kind.line.size();
+            std::string head = std::string(start - rest_of_head.size() - lines * kind.line.size() - 1, 'h') +
+                               "\n" + rest_of_head;
+            for (std::size_t i = 0; i < lines; ++i) {
+                head += kind.line;
+            }
+            ASSERT_EQ(head.size(), start);
+            const auto records = lines * static_cast<std::size_t>(std::ranges::count(kind.line, '\n'));
+            const auto marker_number = static_cast<int>(records) + 6;
+            const std::string where = kind.name + ", marker at " + std::to_string(start);
+
+            // The record after the marker does not read: its number tells.
+            ScratchDirectory dir;
+            dir.write("F05", head + join_lines({marker, bad, closing}));
+            ProgramRun run = run_program(dir.path());
+            EXPECT_EQ(run.out, READ_ERROR + NOT_FOUND) << where;
+            EXPECT_NE(run.err.find("F05:" + std::to_string(marker_number + 1) +
+                                   ": columns 21-40: \"0.2000O00000D+01\" is not a number\n"),
+                      std::string::npos)
+                << where << "\n"
+                << run.err;
+
+            // No marker: every record is searched, and the block starts at
+            // the last one, whose NEQ is zero.
+            dir.write("F05", head + join_lines({neq_2, closing}));
+            run = run_program(dir.path());
+            EXPECT_EQ(run.out, NOT_FOUND) << where;
+            EXPECT_NE(run.err.find("no marker record among the " + std::to_string(marker_number + 1) +
+                                   " records searched"),
+                      std::string::npos)
+                << where << "\n"
+                << run.err;
+            EXPECT_EQ(dir.read("F01.F05"), result_file({})) << where;
+        }
+    }
+}
+
 TEST(Run, MarkerRecordMayBeTheFirstRecord)
 {
     // Record 1 is the marker; the header reads then take the block's

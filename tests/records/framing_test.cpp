@@ -137,9 +137,16 @@ TEST(Framing, CtrlZIsMetAgainByEveryLaterAttempt)
 namespace crd2f01 {
 namespace {
 
-// What a search for the first record holding a 'D' sees: the number of
-// records read before it, its text and where it starts, and how the
-// search ended.
+// The test a search ends at: a D in column 2 and a 1 in column 4, which
+// only a record holding a D passes.
+bool ends_search(std::string_view record)
+{
+    return record.size() >= 4 && record[1] == 'D' && record[3] == '1';
+}
+
+// What a search for the first record that ends it sees: the number of
+// records read before it, its text and where it starts, and how the search
+// ended.
 struct Found {
     std::size_t before = 0;
     std::uint64_t last_before = 0; // where the last record before it starts
@@ -159,7 +166,7 @@ Found search(const std::string& bytes, std::size_t block, bool passing)
     for (;;) {
         std::uint64_t last = 0;
         if (passing) {
-            if (const std::size_t passed = read_ahead.pass_lines_without('D', last); passed > 0) {
+            if (const std::size_t passed = read_ahead.pass_lines_until('D', &ends_search, last); passed > 0) {
                 found.before += passed;
                 found.last_before = last;
             }
@@ -171,7 +178,7 @@ Found search(const std::string& bytes, std::size_t block, bool passing)
             found.start = 0;
             return found;
         }
-        if (frame.record.find('D') != std::string_view::npos) {
+        if (ends_search(frame.record)) {
             found.record = frame.record;
             return found;
         }
@@ -180,24 +187,32 @@ Found search(const std::string& bytes, std::size_t block, bool passing)
     }
 }
 
-TEST(Framing, PassingLinesWithoutALetterFindsWhatReadingEveryRecordFinds)
+TEST(Framing, PassingLinesUpToATestedOneFindsWhatReadingEveryRecordFinds)
 {
     std::mt19937 random(24);
     const std::string alphabet = "aaaa  \n\n\n\r\x1a"
-                                 "D";
+                                 "DD11";
+    int ended = 0;
     for (int round = 0; round < 3000; ++round) {
         std::string bytes;
         const int length = static_cast<int>(random() % 3000);
         for (int i = 0; i < length; ++i) {
-            // Now and then a long line, past the record length.
-            bytes += random() % 500 == 0 ? std::string(1100, 'x')
-                                         : std::string(1, alphabet[random() % alphabet.size()]);
+            // Now and then a long line, past the record length, or one that
+            // ends the search.
+            const auto pick = random() % 500;
+            bytes += pick == 0   ? std::string(1100, 'x')
+                     : pick == 1 ? std::string("\naDa1")
+                                 : std::string(1, alphabet[random() % alphabet.size()]);
         }
         for (const std::size_t block : {1u, 5u, 64u, 1000u, 16384u}) {
-            EXPECT_EQ(search(bytes, block, true), search(bytes, block, false))
-                << "round " << round << ", block " << block;
+            const Found found = search(bytes, block, true);
+            EXPECT_EQ(found, search(bytes, block, false)) << "round " << round << ", block " << block;
+            ended += found.record.empty() ? 0 : 1;
         }
     }
+    // Some searches end at a record, the others at the end of the bytes.
+    EXPECT_GT(ended, 0);
+    EXPECT_LT(ended, 5 * 3000);
 }
 
 } // namespace

@@ -187,7 +187,8 @@ TEST_F(Reading, AReturnToAMarkDeliversThatRecordWithItsNumber)
         ASSERT_EQ(first.outcome, RECORD);
         // The read-ahead now holds the file: the record before the D is
         // passed.
-        const RecordReader::Passed passed = run.reader.pass_records_without(file, 'D');
+        const RecordReader::Passed passed = run.reader.pass_records_until(
+            file, 'D', [](std::string_view r) { return r.find('D') != std::string_view::npos; });
         EXPECT_EQ(passed.records, 1);
         EXPECT_EQ(passed.last.record, 2);
         EXPECT_EQ(passed.last.offset, 4u);
