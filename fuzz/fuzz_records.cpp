@@ -75,8 +75,7 @@ Search search(const std::uint8_t* data, std::size_t size, std::size_t block, boo
     for (;;) {
         std::uint64_t last = 0;
         if (passing) {
-            if (const std::size_t passed = read_ahead.pass_lines_until(MARKER[0], &is_marker_record, last);
-                passed > 0) {
+            if (const std::size_t passed = read_ahead.pass_lines_until(MARKER_SEARCH, last); passed > 0) {
                 found.before += passed;
                 found.last_before = last;
             }

@@ -170,8 +170,7 @@ Failure locate_coordinate_block(RecordRun& run, RecordFile& source, RecordMark& 
         // A record without the marker's letter is no marker record: the
         // records ahead are passed at the speed of the scan for that letter,
         // and only those holding it are tested.
-        if (const RecordReader::Passed passed =
-                run.reader.pass_records_until(source, MARKER[0], &is_marker_record);
+        if (const RecordReader::Passed passed = run.reader.pass_records_until(source, MARKER_SEARCH);
             passed.records > 0) {
             count += passed.records;
             marker = passed.last;

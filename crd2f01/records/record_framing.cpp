@@ -8,6 +8,9 @@ namespace {
 
 constexpr char LF = '\n';
 constexpr char CR = '\r';
+// Below this length a line holding the byte searched for costs less looked
+// at byte by byte than found with two scans.
+constexpr std::size_t SHORT_LINE = 16;
 
 } // namespace
 
@@ -28,7 +31,7 @@ bool ReadAhead::refill(SystemError& error)
     return true;
 }
 
-std::size_t ReadAhead::pass_lines_until(char byte, RecordTest ends, std::uint64_t& last_start)
+std::size_t ReadAhead::pass_lines_until(const RecordSearch& search, std::uint64_t& last_start)
 {
     if (begin_ >= ctrl_z_) {
         return 0;
@@ -44,9 +47,33 @@ std::size_t ReadAhead::pass_lines_until(char byte, RecordTest ends, std::uint64_
         lines += count_byte(passed, static_cast<std::size_t>(to - passed), LF);
         passed = to;
     };
+    // Whether the line from `line` to `lf` ends the search: the line is at
+    // least as long as its record.
+    const auto ends = [&](const char* line, const char* lf) {
+        return static_cast<std::size_t>(lf - line) >= search.shortest &&
+               search.ends(record_of_line(line, lf));
+    };
+    bool short_lines = false; // the last line tested was short
     for (;;) {
+        if (short_lines) {
+            // Where short lines hold the byte one after another, two scans
+            // a line cost more than looking at each of its bytes.
+            const char* lf = passed;
+            bool holds = false;
+            for (; lf != held_end && *lf != LF; ++lf) {
+                holds |= *lf == search.byte;
+            }
+            if (lf == held_end || (holds && ends(passed, lf))) {
+                break;
+            }
+            ++lines;
+            short_lines = holds && static_cast<std::size_t>(lf - passed) < SHORT_LINE;
+            tested = passed;
+            passed = tested_end = lf + 1;
+            continue;
+        }
         const auto rest = static_cast<std::size_t>(held_end - passed);
-        const char* const found = find_byte(passed, rest, byte);
+        const char* const found = find_byte(passed, rest, search.byte);
         if (found == nullptr) {
             // No line left can end the pass: every whole one is passed.
             const char* const last_lf = find_last_byte(passed, rest, LF);
@@ -65,10 +92,11 @@ std::size_t ReadAhead::pass_lines_until(char byte, RecordTest ends, std::uint64_
             lf = find_byte(found, static_cast<std::size_t>(held_end - found), LF);
         }
         pass_to(line);
-        if (lf == nullptr || ends(record_of_line(line, lf))) {
+        if (lf == nullptr || ends(line, lf)) {
             break;
         }
         ++lines;
+        short_lines = static_cast<std::size_t>(lf - line) < SHORT_LINE;
         tested = line;
         passed = tested_end = lf + 1;
     }

@@ -102,6 +102,15 @@ inline std::string_view record_of_line(const char* line, const char* lf)
 // A test of a record's characters.
 using RecordTest = bool (*)(std::string_view record);
 
+// What ends a pass over records: a record holding `byte`, at least
+// `shortest` characters long, that passes `ends`; `ends` is false for
+// every other record, which the pass may leave untested.
+struct RecordSearch {
+    char byte;
+    std::size_t shortest;
+    RecordTest ends;
+};
+
 // Where the read-ahead gets its bytes from: one call per block.
 class BlockSource {
 public:
@@ -137,12 +146,11 @@ public:
 
     // Passes over the whole lines that the read-ahead holds before any
     // Ctrl-Z, as next_record() would take them one by one, up to the first
-    // whose record `ends` the pass: the number of lines passed, 0 when there
-    // is none; `last_start` becomes where the last of them starts. Only a
-    // record holding `byte` may end it (`ends` is false for every other),
-    // so that the lines without `byte` are passed at the speed of the scan
-    // for it and only those with it are tested.
-    std::size_t pass_lines_until(char byte, RecordTest ends, std::uint64_t& last_start);
+    // whose record ends the search: the number of lines passed, 0 when
+    // there is none; `last_start` becomes where the last of them starts.
+    // The lines without the search's byte are passed at the speed of the
+    // scan for it, and only those holding it and long enough are tested.
+    std::size_t pass_lines_until(const RecordSearch& search, std::uint64_t& last_start);
 
     enum class Outcome : std::uint8_t { record, end_of_file, error };
     struct Frame {

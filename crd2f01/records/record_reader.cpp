@@ -114,13 +114,13 @@ Failure RecordReader::keeping_fault(const RecordFile& file, SystemError error)
     return {FailureCode::system_file_error, system_error_text(error), {file.name()}};
 }
 
-RecordReader::Passed RecordReader::pass_records_until(RecordFile& file, char byte, RecordTest ends)
+RecordReader::Passed RecordReader::pass_records_until(RecordFile& file, const RecordSearch& search)
 {
     if (file.end_of_file_position_ != 0) {
         return {}; // a later pass: its reads know where the file ends
     }
     std::uint64_t last_start = 0;
-    const auto lines = static_cast<std::int32_t>(file.read_ahead_.pass_lines_until(byte, ends, last_start));
+    const auto lines = static_cast<std::int32_t>(file.read_ahead_.pass_lines_until(search, last_start));
     if (lines == 0) {
         return {};
     }

@@ -55,14 +55,13 @@ public:
     ReadResult read_bytes(RecordFile& file, std::string_view& record, ReadFailures failures);
 
     // Passes over the records ahead, as if each were read and tested, up to
-    // the first that `ends` the pass, for a search that only a record
-    // holding `byte` can end (`ends` is false for every other). Passes none
-    // where it cannot pass them so: the next read then tells.
+    // the first that ends the search. Passes none where it cannot pass them
+    // so: the next read then tells.
     struct Passed {
         std::int32_t records = 0;
         RecordMark last; // the last record passed, when there is one
     };
-    Passed pass_records_until(RecordFile& file, char byte, RecordTest ends);
+    Passed pass_records_until(RecordFile& file, const RecordSearch& search);
 
     // The next read delivers record 1 again.
     Failure rewind(RecordFile& file);

@@ -166,7 +166,8 @@ Found search(const std::string& bytes, std::size_t block, bool passing)
     for (;;) {
         std::uint64_t last = 0;
         if (passing) {
-            if (const std::size_t passed = read_ahead.pass_lines_until('D', &ends_search, last); passed > 0) {
+            if (const std::size_t passed = read_ahead.pass_lines_until({'D', 4, &ends_search}, last);
+                passed > 0) {
                 found.before += passed;
                 found.last_before = last;
             }

@@ -188,7 +188,7 @@ TEST_F(Reading, AReturnToAMarkDeliversThatRecordWithItsNumber)
         // The read-ahead now holds the file: the record before the D is
         // passed.
         const RecordReader::Passed passed = run.reader.pass_records_until(
-            file, 'D', [](std::string_view r) { return r.find('D') != std::string_view::npos; });
+            file, {'D', 1, [](std::string_view r) { return r.find('D') != std::string_view::npos; }});
         EXPECT_EQ(passed.records, 1);
         EXPECT_EQ(passed.last.record, 2);
         EXPECT_EQ(passed.last.offset, 4u);
