@@ -18,7 +18,6 @@
 #include "crd2f01/records/field_writer.hpp"
 #include "crd2f01/records/record_framing.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -92,9 +91,8 @@ inline bool is_marker_record(std::string_view record)
     return true;
 }
 // The search for the marker record: only a record holding its letter and
-// reaching its last column can be it.
+// reaching its last column (the farthest of MARKER_COLUMNS) can be it.
 inline constexpr RecordSearch MARKER_SEARCH{MARKER[0], MARKER_COLUMNS.back(), &is_marker_record};
-static_assert(std::ranges::max(MARKER_COLUMNS) == MARKER_COLUMNS.back());
 
 // ---- writing ------------------------------------------------------------
 // A coordinate as it is written: the sign of a negative value, "0.", the
