@@ -165,7 +165,7 @@ Failure read_atomic_numbers(RecordRun& run, RecordFile& source, AtomTable& table
 Failure locate_coordinate_block(RecordRun& run, RecordFile& source, RecordMark& marker)
 {
     Console& console = run.console;
-    std::int32_t count = 0; // the records read
+    std::int64_t count = 0; // the records read
     for (;;) {
         // A record without the marker's letter is no marker record: the
         // records ahead are passed at the speed of the scan for that letter,

@@ -50,11 +50,11 @@ Diagnostic& Diagnostic::start()
     return put(program_).put(": ");
 }
 
-Diagnostic& Diagnostic::start(std::string_view file, std::int32_t record)
+Diagnostic& Diagnostic::start(std::string_view file, std::int64_t record)
 {
     start().name(file);
     if (record > 0) {
-        put(":").put(std::int64_t{record});
+        put(":").put(record);
     }
     return put(": ");
 }

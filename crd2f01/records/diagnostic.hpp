@@ -41,7 +41,7 @@ public:
     Diagnostic& start();
     // Starts a new line: "crd2f01: FILE:RECORD: ", or "crd2f01: FILE: " when
     // `record` is 0.
-    Diagnostic& start(std::string_view file, std::int32_t record = 0);
+    Diagnostic& start(std::string_view file, std::int64_t record = 0);
     Diagnostic& put(std::string_view text);
     Diagnostic& put(std::int64_t number);
     // `text` in double quotes; a byte that is not printable ASCII, or a

@@ -67,7 +67,7 @@ constexpr const FailureKind& failure_kind(FailureCode code)
 // file.
 struct Place {
     std::string_view file;
-    std::int32_t record = 0;
+    std::int64_t record = 0;
 };
 
 struct Failure {

@@ -33,7 +33,7 @@ inline std::string_view trim_blanks(std::string_view text)
 
 // Where a record starts: its number and its first byte in the file.
 struct RecordMark {
-    std::int32_t record = 1;
+    std::int64_t record = 1;
     std::uint64_t offset = 0;
 };
 
@@ -54,8 +54,8 @@ public:
     // first met, then the number of the attempt that met it; a rewind keeps
     // it, so later passes meet end of file at the same record without
     // reading the file.
-    std::int32_t next_record() const { return next_record_; }
-    std::int32_t end_of_file_position() const { return end_of_file_position_; }
+    std::int64_t next_record() const { return next_record_; }
+    std::int64_t end_of_file_position() const { return end_of_file_position_; }
 
 private:
     friend class FileTable;
@@ -89,15 +89,15 @@ private:
     // The connected file that this one is, by another name or the same.
     const RecordFile* same_as_ = nullptr;
 
-    std::int32_t next_record_ = 1;
-    std::int32_t end_of_file_position_ = 0;
+    std::int64_t next_record_ = 1;
+    std::int64_t end_of_file_position_ = 0;
     ReadAhead read_ahead_{blocks_, {}};
 
     // Set at the open: the first record written cuts the file first.
     bool cut_on_next_write_ = true;
     std::size_t pending_ = 0;          // written bytes waiting in block_
-    std::int32_t records_written_ = 0; // the records handed to the writer
-    std::int32_t records_out_ = 0;     // the records that reached the file whole
+    std::int64_t records_written_ = 0; // the records handed to the writer
+    std::int64_t records_out_ = 0;     // the records that reached the file whole
 };
 
 } // namespace crd2f01

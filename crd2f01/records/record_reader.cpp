@@ -33,7 +33,7 @@ Failure RecordReader::put_back(RecordFile& file, RecordMark mark)
     // End of file is told by whoever knows what was expected there, from
     // the failure's place; the report tells it as it stands otherwise.
     const auto end_of_file = [&] {
-        const std::int32_t attempt = file.next_record_ - 1;
+        const std::int64_t attempt = file.next_record_ - 1;
         return ReadResult{ReadOutcome::end_of_file,
                           Failure{FailureCode::system_file_error, END_OF_FILE_TEXT, {file.name(), attempt}},
                           {attempt, file.read_ahead_.offset()}};
@@ -120,7 +120,7 @@ RecordReader::Passed RecordReader::pass_records_until(RecordFile& file, const Re
         return {}; // a later pass: its reads know where the file ends
     }
     std::uint64_t last_start = 0;
-    const auto lines = static_cast<std::int32_t>(file.read_ahead_.pass_lines_until(search, last_start));
+    const auto lines = static_cast<std::int64_t>(file.read_ahead_.pass_lines_until(search, last_start));
     if (lines == 0) {
         return {};
     }

@@ -58,7 +58,7 @@ public:
     // the first that ends the search. Passes none where it cannot pass them
     // so: the next read then tells.
     struct Passed {
-        std::int32_t records = 0;
+        std::int64_t records = 0;
         RecordMark last; // the last record passed, when there is one
     };
     Passed pass_records_until(RecordFile& file, const RecordSearch& search);

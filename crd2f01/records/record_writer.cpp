@@ -19,7 +19,7 @@ Failure RecordWriter::write_out(RecordFile& file)
         // reached the file count its whole records, and a failure names the
         // first record that did not reach it.
         const auto taken = bytes.first(transfer.count);
-        file.records_out_ += static_cast<std::int32_t>(count_byte(taken.data(), taken.size(), '\n'));
+        file.records_out_ += static_cast<std::int64_t>(count_byte(taken.data(), taken.size(), '\n'));
         bytes = bytes.subspan(transfer.count);
         const Place missing{file.name(), file.records_out_ + 1};
         if (transfer.error != SystemError::none) {
