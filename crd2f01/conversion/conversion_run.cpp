@@ -79,7 +79,9 @@ struct BlockOutcome {
     RecordMark last; // the last record read
 };
 
-BlockOutcome read_coordinate_block(RecordRun& run, RecordFile& source, AtomTable& table)
+// `located` tells that a marker record located the block: only then is a
+// last record that the end of the file cut short no closing record.
+BlockOutcome read_coordinate_block(RecordRun& run, RecordFile& source, AtomTable& table, bool located)
 {
     Console& console = run.console;
     BlockOutcome outcome;
@@ -104,6 +106,24 @@ BlockOutcome read_coordinate_block(RecordRun& run, RecordFile& source, AtomTable
         if (read.outcome == ReadOutcome::end_of_file) {
             Diagnostic& line = tell_end_of_file(console, {source.name(), read.mark.record},
                                                 "coordinate record", k + 1, " of the block");
+            neq_columns(line.put(" (a record whose ")).put(", is 0 ends the block)");
+            outcome.failure = print_and_diagnose(console, DATA_NOT_FOUND_MESSAGE);
+            return outcome;
+        }
+        if (located && atom.neq == CLOSING_NEQ && cut_before_neq_end(read.unterminated_length)) {
+            // Blank NEQ columns that the file's end cut off: the block
+            // meets the end of the file, as a file still being written
+            // would show it.
+            Diagnostic& line = console.diagnostic()
+                                   .start(source.name(), read.mark.record)
+                                   .put(END_OF_FILE_TEXT)
+                                   .put(" inside coordinate record ")
+                                   .put(std::int64_t{k + 1})
+                                   .put(" of the block, after ")
+                                   .put(static_cast<std::int64_t>(read.unterminated_length))
+                                   .put(" of its ")
+                                   .put(static_cast<std::int64_t>(NEQ_LAST_COLUMN))
+                                   .put(" columns");
             neq_columns(line.put(" (a record whose ")).put(", is 0 ends the block)");
             outcome.failure = print_and_diagnose(console, DATA_NOT_FOUND_MESSAGE);
             return outcome;
@@ -158,11 +178,11 @@ Failure read_atomic_numbers(RecordRun& run, RecordFile& source, AtomTable& table
 
 // Reads from the source's first record until a record passes the marker
 // test; `marker` becomes the mark of the last record read (the marker
-// record, when there is one), which the block is read from. Without a
-// marker record it prints "*** Data Not Found ***" (after "*** Read Error
-// ***" when a record could not be read). Returns a failure only when the
-// record layer ends the run.
-Failure locate_coordinate_block(RecordRun& run, RecordFile& source, RecordMark& marker)
+// record, when there is one, and then `found` is set), which the block is
+// read from. Without a marker record it prints "*** Data Not Found ***"
+// (after "*** Read Error ***" when a record could not be read). Returns a
+// failure only when the record layer ends the run.
+Failure locate_coordinate_block(RecordRun& run, RecordFile& source, RecordMark& marker, bool& found)
 {
     Console& console = run.console;
     std::int64_t count = 0; // the records read
@@ -187,6 +207,7 @@ Failure locate_coordinate_block(RecordRun& run, RecordFile& source, RecordMark& 
             ++count;
             marker = read.mark;
             if (is_marker_record(record)) {
+                found = true;
                 return {};
             }
             continue;
@@ -243,7 +264,8 @@ SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table)
 {
     // Pass 1: find the marker record.
     RecordMark marker;
-    if (const Failure f = locate_coordinate_block(run, source, marker)) {
+    bool found = false;
+    if (const Failure f = locate_coordinate_block(run, source, marker, found)) {
         return {f, false};
     }
 
@@ -253,7 +275,7 @@ SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table)
     if (const Failure f = run.reader.return_to(source, marker)) {
         return {f, false};
     }
-    const BlockOutcome block = read_coordinate_block(run, source, table);
+    const BlockOutcome block = read_coordinate_block(run, source, table, found);
     if (!block.complete) {
         return {block.failure, false}; // the conversion's own stop, or a failure
     }

@@ -9,7 +9,8 @@
 //   coordinate records, from the marker record down to the first whose NEQ
 //                  is zero (the closing record): x, y, z in bohr in columns
 //                  1-20, 21-40, 41-60 (exponent fields with 10 implied
-//                  decimals), NEQ in columns 61-65
+//                  decimals), NEQ in columns 61-65; a last line that the
+//                  end of the file cuts before column 65 closes nothing
 //   ...            any records after the block
 // The block holds at most 999 atoms and its closing record.
 #pragma once
@@ -71,6 +72,15 @@ inline constexpr std::size_t NEQ_FIRST_COLUMN = 3 * BOHR_WIDTH + 1;
 inline constexpr std::size_t NEQ_LAST_COLUMN = 3 * BOHR_WIDTH + NEQ_WIDTH;
 // The record whose NEQ is this ends the block; it is no atom.
 inline constexpr std::int32_t CLOSING_NEQ = 0;
+// A last line that the end of the file ends (no line end after it) before
+// NEQ's last column is a record cut short, as a file still being written
+// ends: the blanks of its missing columns are no closing NEQ, and it ends
+// no block. `unterminated_length` is that line's length, 0 for a line with
+// its line end (or a Ctrl-Z, a chosen end).
+constexpr bool cut_before_neq_end(std::size_t unterminated_length)
+{
+    return unterminated_length != 0 && unterminated_length < NEQ_LAST_COLUMN;
+}
 
 // Whether a record is the marker record: "D" in columns 17, 37 and 57 and
 // "1" in column 65, compared byte for byte (a record that does not reach a

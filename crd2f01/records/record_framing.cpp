@@ -140,7 +140,9 @@ ReadAhead::Frame ReadAhead::next_record_across_blocks(std::span<char> spill)
                 if (line == 0) {
                     return {Outcome::end_of_file, {}, SystemError::none};
                 }
-                return record(spill.data());
+                Frame last = record(spill.data());
+                last.at_end_of_stream = true;
+                return last;
             }
         }
         const char* start = buffer_.data() + begin_;

@@ -6,7 +6,8 @@
 //    meets it again; an attempt that meets it before any character meets end
 //    of file.
 //  - The end of the stream ends a record that has at least one character; a
-//    last line without terminator is a record like any other.
+//    last line without terminator is a record like any other, which the
+//    frame marks as ended by the end of the stream.
 //  - Every other byte (NUL, tab, bytes above 0x7F ...) is a character.
 //  - A record keeps at most RECORD_LENGTH characters; the rest of a longer
 //    line is read and dropped.
@@ -160,6 +161,9 @@ public:
         // until the next call.
         std::string_view record;
         SystemError error = SystemError::none;
+        // The end of the stream ended the record: no line feed and no
+        // Ctrl-Z after it, so the line may have been cut short.
+        bool at_end_of_stream = false;
     };
 
     // Takes the next record. `spill` (RECORD_LENGTH bytes) collects a line

@@ -65,7 +65,7 @@ Failure RecordReader::put_back(RecordFile& file, RecordMark mark)
         return {ReadOutcome::failed, failure, mark};
     }
     record = frame.record;
-    return {ReadOutcome::record, Failure{}, mark};
+    return {ReadOutcome::record, Failure{}, mark, frame.at_end_of_stream ? frame.record.size() : 0};
 }
 
 ReadResult RecordReader::read(RecordFile& file, const FieldLayout& layout,

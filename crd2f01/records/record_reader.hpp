@@ -9,6 +9,7 @@
 #include "crd2f01/records/field_reader.hpp"
 #include "crd2f01/records/record_file.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -34,6 +35,10 @@ struct ReadResult {
     Failure failure;
     // The record the read took or attempted.
     RecordMark mark;
+    // A record that the end of the file ended, with no line end after it:
+    // its characters, which may be the start of a line cut short; 0 for
+    // every other record.
+    std::size_t unterminated_length = 0;
 };
 
 class RecordReader {

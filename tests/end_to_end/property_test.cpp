@@ -84,7 +84,10 @@ std::string generate(std::mt19937_64& rng, int i)
     case 2:
         return mutate(rng, mutate(rng, valid));
     default:
-        return valid.substr(0, rng() % (valid.size() + 1));
+        // A file cut anywhere, or a whole one with any bytes after its
+        // block, which are never read.
+        return rng() % 2 == 0 ? valid.substr(0, rng() % (valid.size() + 1))
+                              : valid + random_bytes(rng, rng() % 300);
     }
 }
 

@@ -138,6 +138,26 @@ TEST(F05Read, TheTitleIsTheFirstRecordAsCrd2f01FramesIt)
     }
 }
 
+TEST(F05Read, AFileCutInsideItsClosingRecordIsNoStructure)
+{
+    // Blank NEQ columns that the end of the file cut off close nothing, as
+    // in crd2f01; the whole record without its line end does.
+    const std::string f05 = " water\n \n \n \n       8         1\n"
+                            "    0.0000000000D+00    0.0000000000D+00    0.0000000000D+00    1\n"
+                            "    0.0000000000D+00    0.0000000000D+00    0.1000000000D+01    2\n"
+                            "    0.0000000000D+00    0.0000000000D+00    0.0000000000D+00    0";
+    const Structure cut = read_f05("F05", f05.substr(0, f05.size() - 30));
+    EXPECT_FALSE(cut.ok());
+    EXPECT_TRUE(cut.atoms.empty());
+    EXPECT_NE(cut.error.find("*** Data Not Found ***\ncrd2f01: F05:8: end of file inside coordinate record 3 "
+                             "of the block, after 35 of its 65 columns"),
+              std::string::npos)
+        << cut.error;
+    const Structure whole = read_f05("F05", f05);
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    EXPECT_EQ(whole.atoms.size(), 2u);
+}
+
 TEST(F01Read, AFileIsATableWhenItsFirstRecordIsTheHeader)
 {
     EXPECT_TRUE(starts_as_table(HEADER + "\r\n"));

@@ -48,6 +48,8 @@ std::vector<Case> cases()
         {"empty source", ""},
         {"no marker, last record with NEQ", headers + coordinate_record(1, 2, 3, 2) + "\n"},
         {"no marker, last record not a number", headers + "not a marker\n"},
+        {"ending record cut by the end of the file", example("water").substr(0, 420)},
+        {"ending record whole without its line end", example("water").substr(0, 437)},
         {"block without its ending record",
          headers + join_lines({coordinate_record(1, 2, 3, 1), coordinate_record(1, 2, 3, 1)})},
         {"letters in the ending record",
@@ -88,6 +90,34 @@ TEST(Convert, GivesTheProgramsResultConsoleLinesAndStatus)
     EXPECT_EQ(stopped.result, "");
     EXPECT_EQ(
         convert("no marker\n").diagnostics.rfind("crd2f01: F05: no marker record among the 1 record", 0), 0u);
+}
+
+TEST(Convert, EveryPrefixOfTwoExamplesGivesTheWholeResultOrNone)
+{
+    // A source cut anywhere, as a file still being written looks: never a
+    // result of fewer atoms.
+    for (const std::string name : {"water", "benzene"}) {
+        const std::string source = example(name);
+        const std::string whole = expected_result(name);
+        int complete = 0;
+        for (std::size_t n = 0; n <= source.size(); ++n) {
+            const Conversion run = convert(std::string_view(source).substr(0, n));
+            if (run.status == 0) {
+                ++complete;
+                EXPECT_EQ(run.result, whole) << name << " cut after " << n << " bytes";
+            } else {
+                EXPECT_EQ(run.status, 1) << name << " cut after " << n << " bytes";
+                // Nothing, or where no marker record is yet, the table
+                // without atoms that any file without one gives.
+                EXPECT_TRUE(run.result.empty() ||
+                            (run.result == result_file({}) &&
+                             run.diagnostics.find(": no marker record among") != std::string::npos))
+                    << name << " cut after " << n << " bytes";
+                EXPECT_NE(run.console, "") << name << " cut after " << n << " bytes";
+            }
+        }
+        EXPECT_EQ(complete, 2) << name; // the closing record to its column 65, with its line end or not
+    }
 }
 
 TEST(Convert, TwoThreadsAtOnceEachGetTheirOwnResult)
