@@ -40,7 +40,9 @@ std::string judged(const ProgramRun& run, const std::string& left, const std::st
         return "";
     }
     return "exit " + std::to_string(run.exit_code) + ", output \"" + run.out + "\", " +
-           (left == OLDER ? "older result kept" : left == whole ? "whole result" : "another result");
+           (left == OLDER   ? "older result kept"
+            : left == whole ? "whole result"
+                            : "another result");
 }
 
 TEST(EndOfFile, EveryPrefixOfTwoExamplesConvertsWholeOrStopsKeepingTheOlderResult)
