@@ -31,10 +31,12 @@ struct Transfer {
 };
 
 // The answer of a test by name: yes or no, or the error that kept the
-// system from telling.
+// system from telling. A no that the system gave with a reason of its own
+// (EACCES, EROFS ...) keeps it, for the line that tells why.
 struct Tested {
     bool yes = false;
     SystemError error = SystemError::none;
+    SystemError why_not = SystemError::none;
 };
 
 enum class FileKind : std::uint8_t { regular, directory, fifo, other };
@@ -58,10 +60,12 @@ struct Probed {
 
 // The answer of the existence test by name: whether the file exists and,
 // when it does, its kind and identity, or the error that kept the system
-// from telling.
+// from telling. A missing file keeps the system's reason (ENOENT, or
+// ENOTDIR where a folder of the name is a file).
 struct Found {
     bool exists = false;
     Probed file;
+    SystemError why_absent = SystemError::none;
 };
 
 // Standard input, output and error that are closed at start are opened on

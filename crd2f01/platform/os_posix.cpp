@@ -181,14 +181,14 @@ Found find_file(const char* name)
     // No file has the empty name (WASI would take it for the folder the
     // program may reach).
     if (*name == '\0') {
-        return {false, {}};
+        return {false, {}, from_errno(ENOENT)};
     }
     struct stat status {};
     if (::stat(name, &status) == 0) {
         return {true, probed(status)};
     }
     if (errno == ENOENT || errno == ENOTDIR) {
-        return {false, {}};
+        return {false, {}, from_errno(errno)};
     }
     return {false, {FileKind::other, {}, from_errno(errno)}};
 }
@@ -215,7 +215,7 @@ Tested file_writable(const char* name)
     // program): the file is protected; anything else is a failed test.
     const int e = errno;
     if (e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY) {
-        return {false, SystemError::none};
+        return {false, SystemError::none, from_errno(e)};
     }
     return {false, from_errno(e)};
 }

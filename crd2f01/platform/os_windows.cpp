@@ -110,7 +110,7 @@ Found find_file(const char* name)
     }
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return {false, {}};
+        return {false, {}, from_last_error(error)};
     }
     return {false, {FileKind::other, {}, from_last_error(error)}};
 }
@@ -121,7 +121,12 @@ Tested file_writable(const char* name)
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return {false, from_last_error(GetLastError())};
     }
-    return {(attributes & FILE_ATTRIBUTE_READONLY) == 0, SystemError::none};
+    // The attribute says no without an error of the system's: told as the
+    // permission denied that a POSIX system gives for it.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return {false, SystemError::none, SystemError::permission_denied};
+    }
+    return {true, SystemError::none};
 }
 
 Opened open_read_only(const char* name)

@@ -52,7 +52,16 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
         return refuse_system("open", found.file.error);
     }
     if (disposition == Disposition::must_exist && !found.exists) {
-        if (variable.found()) {
+        // The system's own reason where it is more than a missing name
+        // (ENOTDIR: a folder of the name is a file); the report stays
+        // IO-21.
+        const SystemError why = found.why_absent;
+        if (why != SystemError::none && why != SystemError::no_such_file) {
+            diagnostic.start(resolved).put("open: ").put(os::system_text(why).view());
+            if (variable.found()) {
+                diagnostic.put(" (the environment variable ").name(variable.name()).put(" names it)");
+            }
+        } else if (variable.found()) {
             diagnostic.start(resolved)
                 .put("no such file (the environment variable ")
                 .name(variable.name())
@@ -81,6 +90,7 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
             return refuse_system("open", writable.error);
         }
         file.read_only_ = !writable.yes;
+        file.read_only_reason_ = writable.why_not;
     }
     file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
     const os::Opened opened =

@@ -84,6 +84,8 @@ private:
     Buffer block_;
     Blocks blocks_;
     bool read_only_ = false;
+    // The system's reason for a protected file, when it gave one.
+    SystemError read_only_reason_ = SystemError::none;
     bool regular_ = false;
     os::FileIdentity identity_;
     // The connected file that this one is, by another name or the same.

@@ -79,7 +79,11 @@ Failure RecordWriter::write(RecordFile& file, const FieldLayout& layout, std::sp
                 .name(file.same_as_->name())
                 .put(": nothing is written to it, and it stays as it was");
         } else {
-            diagnostic.start(file.name()).put("the file is read-only, and stays as it was");
+            diagnostic.start(file.name()).put("the file is read-only");
+            if (file.read_only_reason_ != SystemError::none) {
+                diagnostic.put(" (").put(os::system_text(file.read_only_reason_).view()).put(")");
+            }
+            diagnostic.put(", and stays as it was");
         }
         return console_->or_interrupt(Failure{FailureCode::inconsistent_attributes, {}, {file.name()}},
                                       {file.name()});

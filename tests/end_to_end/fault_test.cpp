@@ -170,7 +170,7 @@ const FaultCase CASES[] = {
          options.as_nobody = running_as_root() && !on_windows(); // Windows reads the attribute
      },
      "*ERR* IO-30 i/o operation not consistent with file attributes\r\n",
-     "crd2f01: F01.F05: the file is read-only, and stays as it was\n", Left::unchanged},
+     "crd2f01: F01.F05: the file is read-only (Permission denied), and stays as it was\n", Left::unchanged},
     {"source named by the environment and missing", Needs::anything,
      [](const ScratchDirectory&, RunOptions& options) { options.environment = {"F05=missing.f05"}; },
      "*ERR* IO-21 invalid STATUS specifier for given file\r\n",
@@ -261,6 +261,100 @@ TEST(Faults, EachIsReportedOnceAndLeavesTheResultFileAsTheRulesSay)
             break;
         }
         }
+    }
+}
+
+// Every refusal of an open, of the existence or writability test, or of the
+// probe names the system's own reason on standard error, whatever report
+// standard output keeps: IO-21 for a name that finds no file (ENOTDIR as
+// ENOENT), IO-30 for a protected result, IO-09 for the rest.
+TEST(Faults, EveryRefusalNamesTheSystemsOwnReason)
+{
+    if (on_windows() || on_wasi()) {
+        GTEST_SKIP() << "the conditions are POSIX's (a folder that is a file, links, another user)";
+    }
+    const std::string IO21 = "*ERR* IO-21 invalid STATUS specifier for given file\r\n";
+    const std::string IO30 = "*ERR* IO-30 i/o operation not consistent with file attributes\r\n";
+    const std::string long_name(300, 'n');
+    struct Refusal {
+        const char* name;
+        std::vector<std::string> operands;
+        std::function<void(const ScratchDirectory&)> arrange;
+        bool as_nobody;
+        std::string out;
+        std::string reason; // the end of the one line on standard error
+    };
+    const auto none = [](const ScratchDirectory&) {};
+    const auto loop = [](const ScratchDirectory& dir) {
+        std::filesystem::create_symlink("loop", dir / "loop");
+    };
+    const auto locked = [](const ScratchDirectory& dir) {
+        std::filesystem::create_directory(dir / "locked");
+        ::chmod((dir / "locked").c_str(), 0);
+    };
+    const std::vector<Refusal> refusals = {
+        {"ENOTDIR, the source", {"F05/", "x.f01"}, none, false, IO21, "F05/: open: Not a directory"},
+        {"ENOTDIR, the result",
+         {"F05", "F05/x.f01"},
+         none,
+         false,
+         "*ERR* IO-09 system file error - Not a directory\r\n",
+         "F05/x.f01: open: Not a directory"},
+        {"ENAMETOOLONG",
+         {long_name, "x.f01"},
+         none,
+         false,
+         "*ERR* IO-09 system file error - Filename too long\r\n",
+         ": open: File name too long"},
+        {"ELOOP, the source",
+         {"loop", "x.f01"},
+         loop,
+         false,
+         "*ERR* IO-09 system file error - unknown error\r\n",
+         "loop: open: Too many levels of symbolic links"},
+        {"ELOOP, the result",
+         {"F05", "loop"},
+         loop,
+         false,
+         "*ERR* IO-09 system file error - unknown error\r\n",
+         "loop: open: Too many levels of symbolic links"},
+        {"EACCES, a folder that cannot be searched",
+         {"locked/F05", "x.f01"},
+         locked,
+         running_as_root(),
+         "*ERR* IO-09 system file error - Permission denied\r\n",
+         "locked/F05: open: Permission denied"},
+        {"EACCES, the writability test",
+         {"F05", "guarded.f01"},
+         [](const ScratchDirectory& dir) {
+             dir.write("guarded.f01", OLDER);
+             ::chmod((dir / "guarded.f01").c_str(), 0444);
+         },
+         running_as_root(),
+         IO30,
+         "guarded.f01: the file is read-only (Permission denied), and stays as it was"},
+        {"EISDIR, the probe",
+         {"folder", "x.f01"},
+         [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir / "folder"); },
+         false,
+         "*ERR* IO-09 system file error - Is a directory\r\n",
+         "folder: open: Is a directory"},
+    };
+    for (const Refusal& r : refusals) {
+        ScratchDirectory dir;
+        valid_source(dir);
+        r.arrange(dir);
+        RunOptions options;
+        options.arguments = r.operands;
+        options.as_nobody = r.as_nobody;
+        const ProgramRun run = run_program(dir.path(), options);
+        const std::string err = own_lines(run.err);
+        EXPECT_EQ(run.out, r.out) << r.name;
+        EXPECT_TRUE(err.starts_with("crd2f01: ") && err.find('\n') == err.size() - 1 &&
+                    err.ends_with(r.reason + "\n"))
+            << r.name << ": " << err;
+        EXPECT_EQ(run.exit_code, 1) << r.name;
+        EXPECT_FALSE(dir.exists("x.f01")) << r.name;
     }
 }
 

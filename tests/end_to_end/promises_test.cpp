@@ -151,7 +151,7 @@ const Condition CONDITIONS[] = {
          options.as_nobody = running_as_root();
      },
      "*ERR* IO-30 i/o operation not consistent with file attributes\r\n",
-     "crd2f01: F01.F05: the file is read-only, and stays as it was\n", 1, SOURCE, ""},
+     "crd2f01: F01.F05: the file is read-only (Permission denied), and stays as it was\n", 1, SOURCE, ""},
     {"a file-size limit of zero, its signal at the default action", Needs::posix,
      [](const ScratchDirectory& dir, RunOptions& options) {
          dir.write("F05", SOURCE);
