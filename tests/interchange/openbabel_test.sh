@@ -48,6 +48,18 @@ obabel neq.f05 -if05 -of05 -O again.f05 -ab 2>/dev/null
 "$crd2f01" again.f05 again.f01
 cmp neq.f01 again.f01 || { echo "f05 -> f05 changed NEQ or coordinates"; exit 1; }
 
+# A file that its end cuts inside the closing record, as one still being
+# written: no molecule of fewer atoms, crd2f01's words; whole but for its
+# line end, all atoms.
+head -c 420 "$source/examples/water/F05" > cut.f05
+obabel cut.f05 -if05 -oxyz -O cut.xyz 2>cut.err || true
+grep -q 'cut.f05:10: end of file inside coordinate record 4 of the block, after 48 of its 65 columns' cut.err ||
+    { echo "no end of file told for a cut closing record"; cat cut.err; exit 1; }
+[ ! -s cut.xyz ] || { echo "a structure was written from a cut F05"; exit 1; }
+head -c 437 "$source/examples/water/F05" > whole.f05
+obabel whole.f05 -if05 -oxyz -O whole.xyz 2>/dev/null
+[ "$(head -n 1 whole.xyz)" = 3 ] || { echo "the closing record without its line end lost atoms"; exit 1; }
+
 # Not an F05: refused with an error message, no crash, nothing written.
 printf 'this is\nnot an F05\n' > junk.txt
 set +e
