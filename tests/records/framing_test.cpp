@@ -89,6 +89,31 @@ TEST(Framing, SplitsRecordsAsTheLineRulesSay)
     }
 }
 
+TEST(Framing, MarksTheRecordThatTheEndOfTheStreamEnds)
+{
+    // Which records lack a line end and a Ctrl-Z after them: a last line
+    // that a file's end may have cut short.
+    const std::pair<std::string, std::vector<bool>> cases[] = {
+        {"abc\ndef", {false, true}},      {"abc\ndef\r", {false, true}},
+        {"abc\ndef\x1a", {false, false}}, {"abc\r\ndef\r\n", {false, false}},
+        {std::string(1030, 'x'), {true}}, {"abc\n", {false}},
+    };
+    for (const auto& [bytes, ended] : cases) {
+        for (const std::size_t block : {1u, 3u, 16384u}) {
+            MemorySource source(bytes, block);
+            std::vector<char> buffer(16384);
+            ReadAhead read_ahead(source, buffer);
+            std::vector<char> spill(RECORD_LENGTH);
+            std::vector<bool> seen;
+            for (ReadAhead::Frame frame = read_ahead.next_record(spill);
+                 frame.outcome == ReadAhead::Outcome::record; frame = read_ahead.next_record(spill)) {
+                seen.push_back(frame.at_end_of_stream);
+            }
+            EXPECT_EQ(seen, ended) << "block " << block << " bytes " << bytes.substr(0, 20);
+        }
+    }
+}
+
 TEST(Framing, FindsTheFirstLineEndOrCtrlZAtEveryOffsetAndLength)
 {
     // Bytes next to the ones sought (and with the high bit flipped) around
