@@ -281,7 +281,7 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
 
 
 def _sdist_files():
-    if os.path.isdir(_source(".git")) and shutil.which("git") is not None:
+    if os.path.exists(_source(".git")) and shutil.which("git") is not None:  # a file in a worktree
         listed = subprocess.check_output(["git", "-C", ROOT, "ls-files", "-z"]).decode().split("\0")
         return sorted(n for n in listed if n and os.path.isfile(_source(n)))
     if os.path.isfile(_source("PKG-INFO")):  # an sdist unpacked: all of it

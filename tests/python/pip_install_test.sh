@@ -6,9 +6,10 @@
 # declares its ASE formats; `import crd2f01` in the clone's root says the
 # package is missing before and finds the installed one after; `pip wheel`
 # gives a wheel tagged for the Python, with a true RECORD, that installs
-# into another environment; `pip uninstall` leaves nothing of it in
-# site-packages. With BUILD, a configured build holding the Python module,
-# the wheel for Debian's python3 holds the files python3-crd2f01 installs.
+# into another environment, as the sdist of a git clone does; `pip
+# uninstall` leaves nothing of it in site-packages. With BUILD, a
+# configured build holding the Python module, the wheel for Debian's
+# python3 holds the files python3-crd2f01 installs.
 # Exit 77 (skipped) when no Python can make a virtual environment.
 set -euo pipefail
 source=$(realpath "$1")
@@ -88,7 +89,19 @@ runpy.run_path(check, run_name="__main__")' "$check" "$source/examples" >/dev/nu
     "$dir/other/bin/python" -m pip install -q --no-index "$dir/wheels/"*.whl
     "$dir/other/bin/python" "$check" installed "$source/examples" >/dev/null
 
-    for env in "$venv" "$dir/other"; do
+    # The sdist, made by the backend itself (pip makes none), builds and
+    # installs as the clone does: once, for the newest Python.
+    local envs=("$venv" "$dir/other")
+    if [ "$name" = "$newest" ] && [ -e "$source/.git" ]; then
+        "$py" -c 'import sys; sys.path.insert(0, sys.argv[1]); import crd2f01_backend
+crd2f01_backend.build_sdist(sys.argv[2])' "$source/python/backend" "$dir"
+        "$python" -m venv "$dir/sdist"
+        "$dir/sdist/bin/python" -m pip install -q --no-index "$dir/crd2f01-$version.tar.gz"
+        "$dir/sdist/bin/python" "$check" installed "$source/examples" >/dev/null
+        envs+=("$dir/sdist")
+        touch "$work/$name.sdist"
+    fi
+    for env in "${envs[@]}"; do
         "$env/bin/python" -m pip uninstall -q -y crd2f01
         local left
         left=$("$env/bin/python" -c 'import glob, os, sysconfig
@@ -102,6 +115,7 @@ print(*sorted({p for k in ("purelib", "platlib") for p in glob.glob(os.path.join
     touch "$work/$name.passed"
 }
 
+newest=$(printf '%s\n' "${!pythons[@]}" | sort -V | tail -n 1)
 # Each in a subshell of its own, where a failed command ends it (set -e).
 for name in "${!pythons[@]}"; do
     (run "$name" "${pythons[$name]}" >"$work/$name.log" 2>&1) &
@@ -111,7 +125,8 @@ wait || true
 status=0
 for name in $(printf '%s\n' "${!pythons[@]}" | sort -V); do
     if [ -e "$work/$name.passed" ]; then
-        echo "passed $name (${pythons[$name]})"
+        sdist=$([ -e "$work/$name.sdist" ] && echo yes || true)
+        echo "passed $name (${pythons[$name]})${sdist:+, from its sdist too}"
     else
         echo "FAILED $name (${pythons[$name]}):"
         sed 's/^/    /' "$work/$name.log"
