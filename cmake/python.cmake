@@ -1,17 +1,32 @@
-# The Python package crd2f01 (python/), for Debian's python3, not whichever
-# python3 comes first on PATH, where pybind11-dev and python3-dev are
-# installed; and its Debian package python3-crd2f01. Not under the
-# sanitizers: Python is no sanitized program to load it.
+# The Python package crd2f01 (python/), for the Python CRD2F01_PYTHON names:
+# Debian's python3 by default, not whichever python3 comes first on PATH,
+# with pybind11-dev and python3-dev installed; and its Debian package
+# python3-crd2f01. `pip install .` sets it to the Python running pip and
+# CRD2F01_PYTHON_REQUIRED, so that a missing part stops the build with its
+# name instead of leaving the module out. Not under the sanitizers: Python
+# is no sanitized program to load it.
 set(CRD2F01_PYTHON /usr/bin/python3 CACHE FILEPATH "The Python the package is built for")
 set(CRD2F01_PYTHON_DIR lib/python3/dist-packages CACHE STRING "Where the package goes, below the prefix")
+option(CRD2F01_PYTHON_REQUIRED "Fail when the Python package cannot be built" OFF)
+function(crd2f01_python_missing why)
+    if(CRD2F01_PYTHON_REQUIRED)
+        message(FATAL_ERROR "The Python package cannot be built: ${why}")
+    endif()
+endfunction()
 if(NOT EXISTS ${CRD2F01_PYTHON} OR CMAKE_CROSSCOMPILING OR CRD2F01_SANITIZE)
+    crd2f01_python_missing("no Python ${CRD2F01_PYTHON}, or a cross or sanitized build")
     return()
 endif()
 set(Python_EXECUTABLE ${CRD2F01_PYTHON})
 find_package(Python 3 COMPONENTS Interpreter Development.Module)
 set(PYBIND11_FINDPYTHON ON)
 find_package(pybind11 CONFIG QUIET)
-if(NOT Python_FOUND OR NOT pybind11_FOUND)
+if(NOT Python_FOUND)
+    crd2f01_python_missing("no headers of ${CRD2F01_PYTHON} (Debian's python3-dev, or the Python's own include folder)")
+    return()
+endif()
+if(NOT pybind11_FOUND)
+    crd2f01_python_missing("no pybind11's CMake files (Debian's pybind11-dev)")
     return()
 endif()
 add_subdirectory(python)
