@@ -14,7 +14,10 @@ foreach(layer ${layers} library)
     # A consumer compiles the headers as C++20, whatever its own standard;
     # the archives go into its programs and shared objects alike.
     target_compile_features(crd2f01_${layer} PUBLIC cxx_std_20)
-    set_target_properties(crd2f01_${layer} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # Hidden: inside libcrd2f01.so.0 the layers are its own, never
+    # exported (nor bound to another copy); a static link is the same.
+    set_target_properties(crd2f01_${layer} PROPERTIES POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endforeach()
 # The library's face is crd2f01::crd2f01, its header crd2f01/crd2f01.hpp.
 set_target_properties(crd2f01_library PROPERTIES EXPORT_NAME crd2f01)
@@ -32,6 +35,9 @@ set_target_properties(crd2f01_warnings PROPERTIES EXPORT_NAME warnings)
 install(TARGETS crd2f01_warnings crd2f01_numbers crd2f01_platform crd2f01_records crd2f01_formats
                 crd2f01_conversion crd2f01_interchange crd2f01_library
         EXPORT crd2f01Targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+if(TARGET crd2f01_c)
+    include(cmake/c_library.cmake)
+endif()
 install(EXPORT crd2f01Targets NAMESPACE crd2f01:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/crd2f01
         COMPONENT development)
 file(WRITE ${CMAKE_BINARY_DIR}/crd2f01Config.cmake
