@@ -2,10 +2,10 @@
 # The C and Fortran programs of tests/library, built against the installed
 # library as README says (cc/gfortran PROGRAM $(pkg-config --cflags --libs
 # crd2f01)), loading libcrd2f01.so.0, and held to crd2f01 by
-# compare_programs.sh; and README's Fortran program, examples/library/
-# convert.f90, converting an example. The library is a build's, installed into a scratch
-# prefix, or with - the one installed (libcrd2f01-dev), held to the
-# installed crd2f01.
+# compare_programs.sh; and README's Fortran program, examples/convert.f90,
+# converting an example. The library is a build's, installed into a
+# scratch prefix, or with - the one installed (libcrd2f01-dev), held to
+# the installed crd2f01.
 #   c_fortran_test.sh BUILD_DIR|- SOURCE_DIR [CRD2F01]
 set -euo pipefail
 build="$1"
