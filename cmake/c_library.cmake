@@ -5,7 +5,8 @@
 # Fortran module's source, the CMake target crd2f01::c and the pkg-config
 # file crd2f01.pc, which serves C, Fortran and C++ alike.
 set_target_properties(crd2f01_c PROPERTIES EXPORT_NAME c)
-target_include_directories(crd2f01_c INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_include_directories(crd2f01_c INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+                           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/crd2f01/fortran>)
 install(TARGETS crd2f01_c EXPORT crd2f01Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
         # A shared library is not a program.

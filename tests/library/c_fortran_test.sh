@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The C and Fortran programs of tests/library, built against the installed
 # library as README says (cc/gfortran PROGRAM $(pkg-config --cflags --libs
-# crd2f01)), loading libcrd2f01.so.0, and held to crd2f01 by
-# compare_programs.sh; and README's Fortran program, examples/convert.f90,
+# crd2f01)) and through CMake (find_package, crd2f01::c), loading
+# libcrd2f01.so.0, and held to crd2f01 by compare_programs.sh; and README's Fortran program, examples/convert.f90,
 # converting an example. The library is a build's, installed into a
 # scratch prefix, or with - the one installed (libcrd2f01-dev), held to
 # the installed crd2f01.
@@ -31,11 +31,15 @@ cd "$work"
 cc -o convert_c "$source/tests/library/convert.c" $(pkg-config --cflags --libs crd2f01)
 # shellcheck disable=SC2046
 gfortran -o convert_fortran "$source/tests/library/convert.f90" $(pkg-config --cflags --libs crd2f01)
-for program in convert_c convert_fortran; do
+# The same programs through CMake's find_package and crd2f01::c.
+cmake -S "$source/tests/consumer_c_fortran" -B cmake -G Ninja -DCMAKE_PREFIX_PATH="${prefix:-/usr}" >/dev/null
+cmake --build cmake >/dev/null
+for program in convert_c convert_fortran cmake/convert_c cmake/convert_fortran; do
     readelf -d "$program" | grep -q 'NEEDED.*\[libcrd2f01\.so\.0\]' ||
         { echo "$program does not load libcrd2f01.so.0"; exit 1; }
 done
-"$source/tests/library/compare_programs.sh" "$crd2f01" "$source" ./convert_c ./convert_fortran
+"$source/tests/library/compare_programs.sh" "$crd2f01" "$source" ./convert_c ./convert_fortran \
+    cmake/convert_c cmake/convert_fortran
 mkdir readme
 cd readme
 cp "$source/examples/benzene/F05" F05

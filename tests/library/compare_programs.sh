@@ -10,6 +10,7 @@ absolute() { realpath "$(command -v "$1")"; }
 crd2f01=$(absolute "$1")
 source="$2"
 shift 2
+names=("$@")
 programs=()
 for program in "$@"; do
     programs+=("$(absolute "$program")")
@@ -36,7 +37,9 @@ status 0, console of 0 bytes, table of 486 bytes
 refused: atom 2: atomic number 1000 does not fit its 3 columns (-99 to 999) (0 bytes)
 refused: F01.F05:1: not an F01.F05 table: its first line is not the table header (0 atoms)"
 
-for program in "${programs[@]}"; do
+for k in "${!programs[@]}"; do
+    program=${programs[k]}
+    name=${names[k]}
     for case in "$work"/cases/*; do
         rm -rf "$work/program" "$work/library"
         mkdir "$work/program" "$work/library"
@@ -48,13 +51,13 @@ for program in "${programs[@]}"; do
         (cd "$work/library" && "$program" F05 F01.F05 > stdout 2> stderr) || library_status=$?
         for file in F01.F05 stdout stderr; do
             cmp "$work/program/$file" "$work/library/$file" ||
-                { echo "$(basename "$program") on '$(basename "$case")': $file differs"; exit 1; }
+                { echo "$name on '$(basename "$case")': $file differs"; exit 1; }
         done
         [ "$status" = "$library_status" ] ||
-            { echo "$(basename "$program") on '$(basename "$case")': status $library_status, not $status"; exit 1; }
+            { echo "$name on '$(basename "$case")': status $library_status, not $status"; exit 1; }
     done
     molecules=$("$program")
     [ "$molecules" = "$expected_molecules" ] ||
-        { echo "$(basename "$program") printed:"; echo "$molecules"; exit 1; }
-    echo "$(basename "$program") converts as crd2f01 does and refuses in its words"
+        { echo "$name printed:"; echo "$molecules"; exit 1; }
+    echo "$name converts as crd2f01 does and refuses in its words"
 done
