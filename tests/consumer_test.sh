@@ -23,7 +23,10 @@ else
 fi
 test -f "$prefix/include/crd2f01/crd2f01.hpp"
 test -f "$prefix/include/crd2f01/records/field_reader.hpp"
-! grep -rn '#include "\(numbers\|platform\|records\|conversion\|interchange\)/' "$prefix/include/crd2f01"
+if grep -rn '#include "\(numbers\|platform\|records\|conversion\|interchange\)/' "$prefix/include/crd2f01"; then
+    echo "the installed headers above include a layer without crd2f01/ before it"
+    exit 1
+fi
 compilers=(g++)
 if command -v clang++ >/dev/null; then
     compilers+=(clang++)
