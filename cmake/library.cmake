@@ -15,6 +15,11 @@ foreach(layer ${layers} library)
     # the archives go into its programs and shared objects alike.
     target_compile_features(crd2f01_${layer} PUBLIC cxx_std_20)
     set_target_properties(crd2f01_${layer} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    if(TARGET crd2f01_c)
+        # Hidden: inside libcrd2f01.so.0 the layers are its own, never
+        # exported (nor bound to another copy); a static link is the same.
+        set_target_properties(crd2f01_${layer} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
 endforeach()
 # The library's face is crd2f01::crd2f01, its header crd2f01/crd2f01.hpp.
 set_target_properties(crd2f01_library PROPERTIES EXPORT_NAME crd2f01)
@@ -32,6 +37,9 @@ set_target_properties(crd2f01_warnings PROPERTIES EXPORT_NAME warnings)
 install(TARGETS crd2f01_warnings crd2f01_numbers crd2f01_platform crd2f01_records crd2f01_formats
                 crd2f01_conversion crd2f01_interchange crd2f01_library
         EXPORT crd2f01Targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+if(TARGET crd2f01_c)
+    include(cmake/c_library.cmake)
+endif()
 install(EXPORT crd2f01Targets NAMESPACE crd2f01:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/crd2f01
         COMPONENT development)
 file(WRITE ${CMAKE_BINARY_DIR}/crd2f01Config.cmake
@@ -41,17 +49,21 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/crd2f01ConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/crd2f01Config.cmake ${CMAKE_BINARY_DIR}/crd2f01ConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/crd2f01 COMPONENT development)
 
-# The Debian package libcrd2f01-dev: the headers, the static libraries and
-# the CMake package files.
+# The Debian package libcrd2f01-dev: the headers, the static libraries,
+# the CMake package files and, with the C interface, its link, the Fortran
+# module's source and crd2f01.pc.
 list(APPEND CPACK_COMPONENTS_ALL development)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libcrd2f01-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "crd2f01's conversion of F05 files as a C++20 library
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "crd2f01's conversion of F05 files as a library for C++20, C and Fortran
 The header crd2f01/crd2f01.hpp gives crd2f01::convert(), the very conversion
 crd2f01 makes of an F05 into the F01.F05 table, on bytes in memory and
 without a process or a file, and write_f05(), read_f05() and read_table()
 for both files as molecules. The static libraries of crd2f01's layers and
 their headers come with it; find_package(crd2f01) gives the target
-crd2f01::crd2f01.")
+crd2f01::crd2f01. The C header crd2f01/crd2f01.h gives the same calls from
+libcrd2f01.so.0, and the Fortran module crd2f01 (its source, for the
+program's own compiler) wraps them with Fortran's strings and arrays;
+pkg-config's crd2f01.pc serves all three languages.")
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${CMAKE_BINARY_DIR}/debian/libcrd2f01-dev/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libcrd2f01-dev COMPONENT development)
