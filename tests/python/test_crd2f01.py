@@ -109,6 +109,17 @@ def test_values_of_the_wrong_kind_are_type_errors_that_name_them(call, words):
     assert str(refused.value).startswith(words)
 
 
+def test_empty_bytes_are_an_empty_file_to_every_function():
+    for empty in (b"", bytearray(), memoryview(b"")):
+        run = crd2f01.convert(empty)
+        assert (run.result, run.console, run.status) == (b"", b"*** Data Not Found ***\r\n" * 2, 1)
+        with pytest.raises(ValueError, match=r"F05: empty \(no record, so no marker record\)"):
+            crd2f01.read_f05(empty)
+        with pytest.raises(ValueError, match=r"^F01.F05: empty: no F01.F05 table$"):
+            crd2f01.read_table(empty)
+        assert crd2f01.is_table(empty) is False
+
+
 def test_any_bytes_like_source_converts_as_its_bytes():
     water = (EXAMPLES / "water" / "F05").read_bytes()
     expected = (EXAMPLES / "water" / "expected.F01.F05").read_bytes()
