@@ -18,9 +18,10 @@ namespace {
 
 // Values that Python would take as numbers of another kind, refused as
 // Python's own bool is: a boolean (Python's, or numpy's, which has
-// __index__ and __float__) and a complex number (numpy's gives its real
-// part through __float__). numpy's are told by their dtype, looked up only
-// when numpy is loaded (no value of it exists before).
+// __index__ and __float__), a complex number (numpy's gives its real part
+// through __float__) and numpy's time span (an integer to Python). numpy's
+// are told by their dtype, looked up only when numpy is loaded (no value
+// of it exists before).
 class OtherKinds {
 public:
     OtherKinds()
@@ -40,7 +41,7 @@ public:
             return false;
         }
         const std::string kind = py::str(value.attr("dtype").attr("kind"));
-        return kind == "b" || kind == "c";
+        return kind == "b" || kind == "c" || kind == "m";
     }
 
 private:

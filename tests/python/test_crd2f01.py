@@ -154,6 +154,8 @@ def text_stream_of(f05_header):
      "numbers: True is not an integer"),
     (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=numpy.array([True])), TypeError, "neq: True is not an integer"),
     (lambda: crd2f01.write_f05(numpy.array([[6]]), [[0, 0, 0]]), TypeError, "numbers: array([6]) is not an integer"),
+    (lambda: crd2f01.write_f05([numpy.timedelta64(6)], [[0, 0, 0]]), TypeError,
+     "numbers: numpy.timedelta64(6) is not an integer"),
     (lambda: crd2f01.write_f05([6], [[True, False, 0]]), TypeError, "positions: atom 1: True is not a number"),
     (lambda: crd2f01.write_f05([6], numpy.array([[True, False, False]])), TypeError,
      "positions: atom 1: True is not a number"),
