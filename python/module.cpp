@@ -37,7 +37,14 @@ public:
         if (PyBool_Check(value.ptr()) != 0 || PyComplex_Check(value.ptr()) != 0) {
             return true;
         }
-        if (!numpy_values_ || PyObject_IsInstance(value.ptr(), numpy_values_.ptr()) != 1) {
+        if (!numpy_values_) {
+            return false;
+        }
+        const int numpy_value = PyObject_IsInstance(value.ptr(), numpy_values_.ptr());
+        if (numpy_value < 0) {
+            throw py::error_already_set();
+        }
+        if (numpy_value == 0) {
             return false;
         }
         const std::string kind = py::str(value.attr("dtype").attr("kind"));

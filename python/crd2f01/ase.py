@@ -108,16 +108,20 @@ def _dropped(atoms):
 
 
 def _f05_of(atoms, header, crlf):
-    """The F05 bytes of the atoms; what an F05 cannot hold is left out with
-    one warning, as the Open Babel format does."""
+    """The F05 bytes of the atoms, and what an F05 cannot hold, which is
+    left out."""
     _elements_only(atoms.numbers)
     neq = atoms.arrays.get("neq")
     f05 = _write_f05(atoms.numbers, atoms.positions, neq=None if neq is None else list(neq),
                      header=header if header is not None else [atoms.get_chemical_formula()], crlf=crlf)
-    dropped = _dropped(atoms)
+    return f05, _dropped(atoms)
+
+
+def _tell_dropped(dropped):
+    """One warning, as the Open Babel format gives, once the file is
+    written (a refused write leaves nothing out)."""
     if dropped:
         warnings.warn("what an F05 cannot hold is left out: " + ", ".join(dropped), stacklevel=3)
-    return f05
 
 
 def _put(file, data):
@@ -141,7 +145,9 @@ def write(file, atoms, *, header=None, crlf=False):
     """Writes the atoms as an F05 (a name or a binary file); header: up to
     four records, the chemical formula when not given. Into a text stream
     only what is text: a header of bytes that are not UTF-8 is refused."""
-    _put(file, _f05_of(atoms, header, crlf))
+    f05, dropped = _f05_of(atoms, header, crlf)
+    _put(file, f05)
+    _tell_dropped(dropped)
 
 
 # The functions ASE's format "f05" and "f01" call, on binary files.
@@ -159,4 +165,6 @@ def read_f01(fileobj):
 
 def write_f01(fileobj, atoms):
     """The F01.F05 table crd2f01 makes of the atoms' F05."""
-    _put(fileobj, convert(_f05_of(atoms, None, False)).result)
+    f05, dropped = _f05_of(atoms, None, False)
+    _put(fileobj, convert(f05).result)
+    _tell_dropped(dropped)

@@ -206,10 +206,14 @@ def test_ase_read_takes_every_element_and_the_dummy_atom():
 
 
 def test_ase_write_into_a_text_stream_writes_text_or_nothing():
+    import warnings
+
     assert text_stream_of("é title").getvalue().startswith("é title\n")
-    with pytest.raises(ValueError):
-        stream = io.StringIO()
-        crd2f01.ase.write(stream, ase.Atoms("H", positions=[[0, 0, 0]]), header=[b"\xff"])
+    stream = io.StringIO()
+    charged = ase.Atoms("H", positions=[[0, 0, 0]], charges=[1])
+    with warnings.catch_warnings(), pytest.raises(ValueError):
+        warnings.simplefilter("error")  # nothing is left out of what is not written
+        crd2f01.ase.write(stream, charged, header=[b"\xff"])
     assert stream.getvalue() == ""
 
 
