@@ -417,10 +417,12 @@ Transfer resolve_symbolic_links(const char* name, std::span<char> into)
     for (int links = 0;; ++links) {
         const ssize_t n = ::readlink(into.data(), target.data(), target.size());
         if (n < 0) {
-            // No link (EINVAL), or nothing under the name yet: the name stands.
+            // No link (EINVAL), or nothing under the name yet: the name
+            // stands, and what is made of it tells the rest.
             const int error = errno;
-            return error == EINVAL || error == ENOENT ? Transfer{length, SystemError::none}
-                                                      : Transfer{0, from_errno(error)};
+            return error == EINVAL || error == ENOENT || error == ENOTDIR
+                       ? Transfer{length, SystemError::none}
+                       : Transfer{0, from_errno(error)};
         }
         const auto size = static_cast<std::size_t>(n);
         if (size == target.size()) {
@@ -431,7 +433,7 @@ Transfer resolve_symbolic_links(const char* name, std::span<char> into)
         }
         // Taken from the link's folder as given: the system resolves that
         // folder's own links when it reads the name.
-        const std::size_t folder = target[0] == '/' ? 0 : folder_length({into.data(), length});
+        const std::size_t folder = size > 0 && target[0] == '/' ? 0 : folder_length({into.data(), length});
         if (folder + size >= into.size()) {
             return {0, from_errno(ENAMETOOLONG)};
         }
