@@ -1,10 +1,10 @@
 # The Python package crd2f01 (python/), for Debian's python3, not whichever
 # python3 comes first on PATH, where pybind11-dev and python3-dev are
 # installed; and its Debian package python3-crd2f01. Under the sanitizers
-# too, where its tests preload their runtime into Python.
+# only for its tests, which preload their runtime into Python.
 set(CRD2F01_PYTHON /usr/bin/python3 CACHE FILEPATH "The Python the package is built for")
 set(CRD2F01_PYTHON_DIR lib/python3/dist-packages CACHE STRING "Where the package goes, below the prefix")
-if(NOT EXISTS ${CRD2F01_PYTHON} OR CMAKE_CROSSCOMPILING)
+if(NOT EXISTS ${CRD2F01_PYTHON} OR CMAKE_CROSSCOMPILING OR (CRD2F01_SANITIZE AND NOT CRD2F01_TESTS))
     return()
 endif()
 set(Python_EXECUTABLE ${CRD2F01_PYTHON})
