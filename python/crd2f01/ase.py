@@ -94,7 +94,7 @@ def _dropped(atoms):
             continue
         # The elements' own masses come back as they were; any other array
         # is lost, zeros too (they may be values, as charges are).
-        if name != "masses" or not numpy.array_equal(values, atomic_masses[atoms.numbers]):
+        if name != "masses" or not numpy.allclose(values, atomic_masses[atoms.numbers]):
             dropped.append(_ARRAYS_DROPPED.get(name, f"the array {name!r}"))
     if atoms.constraints:
         dropped.append("constraints")
