@@ -3,8 +3,8 @@
 # with pybind11-dev and python3-dev installed; and its Debian package
 # python3-crd2f01. `pip install .` sets it to the Python running pip and
 # CRD2F01_PYTHON_REQUIRED, so that a missing part stops the build with its
-# name instead of leaving the module out. Not under the sanitizers: Python
-# is no sanitized program to load it.
+# name instead of leaving the module out. Under the sanitizers only for its
+# tests, which preload their runtime into Python.
 set(CRD2F01_PYTHON /usr/bin/python3 CACHE FILEPATH "The Python the package is built for")
 set(CRD2F01_PYTHON_DIR lib/python3/dist-packages CACHE STRING "Where the package goes, below the prefix")
 option(CRD2F01_PYTHON_REQUIRED "Fail when the Python package cannot be built" OFF)
@@ -13,8 +13,8 @@ function(crd2f01_python_missing why)
         message(FATAL_ERROR "The Python package cannot be built: ${why}")
     endif()
 endfunction()
-if(NOT EXISTS ${CRD2F01_PYTHON} OR CMAKE_CROSSCOMPILING OR CRD2F01_SANITIZE)
-    crd2f01_python_missing("no Python ${CRD2F01_PYTHON}, or a cross or sanitized build")
+if(NOT EXISTS ${CRD2F01_PYTHON} OR CMAKE_CROSSCOMPILING OR (CRD2F01_SANITIZE AND NOT CRD2F01_TESTS))
+    crd2f01_python_missing("no Python ${CRD2F01_PYTHON}, or a cross build, or a sanitized one without tests")
     return()
 endif()
 set(Python_EXECUTABLE ${CRD2F01_PYTHON})

@@ -3,6 +3,7 @@
 // Refusals raise ValueError with the words the programs print; a
 // conversion's own stop is no refusal but its Conversion's status.
 #include "crd2f01/crd2f01.hpp"
+#include "crd2f01/interchange/elements.hpp"
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -15,57 +16,140 @@ namespace py = pybind11;
 
 namespace {
 
+// Values that Python would take as numbers of another kind, refused as
+// Python's own bool is: a boolean (Python's, or numpy's, which has
+// __index__ and __float__), a complex number (numpy's gives its real part
+// through __float__) and numpy's time span (an integer to Python). numpy's
+// are told by their dtype, looked up only when numpy is loaded (no value
+// of it exists before).
+class OtherKinds {
+public:
+    OtherKinds()
+    {
+        const py::object numpy = py::module_::import("sys").attr("modules").attr("get")("numpy");
+        if (!numpy.is_none()) {
+            numpy_values_ = py::make_tuple(numpy.attr("generic"), numpy.attr("ndarray"));
+        }
+    }
+
+    bool refused(const py::handle& value) const
+    {
+        if (PyBool_Check(value.ptr()) != 0 || PyComplex_Check(value.ptr()) != 0) {
+            return true;
+        }
+        if (!numpy_values_) {
+            return false;
+        }
+        const int numpy_value = PyObject_IsInstance(value.ptr(), numpy_values_.ptr());
+        if (numpy_value < 0) {
+            throw py::error_already_set();
+        }
+        if (numpy_value == 0) {
+            return false;
+        }
+        const std::string kind = py::str(value.attr("dtype").attr("kind"));
+        return kind == "b" || kind == "c" || kind == "m";
+    }
+
+private:
+    py::object numpy_values_;
+};
+
+// The length of a sequence that has one (a list, a numpy array of one
+// dimension or more), else nullopt (a number, a numpy array of none).
+std::optional<std::size_t> length_of(const py::handle& value)
+{
+    if (PySequence_Check(value.ptr()) == 0) {
+        return std::nullopt;
+    }
+    const Py_ssize_t length = PyObject_Length(value.ptr());
+    if (length < 0) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(length);
+}
+
+bool is_text(const py::handle& value)
+{
+    return py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value);
+}
+
 // A coordinate: a number (what has __float__), never a text parsed, so
 // that a wrong value is a TypeError naming it, not pybind11's bare cast
-// error.
-double coordinate_of(const py::handle& value, std::size_t atom)
+// error. A number beyond a double is an infinity, which the writer
+// refuses in its words, naming the range.
+double coordinate_of(const py::handle& value, std::size_t atom, const char* axis, const OtherKinds& kinds)
 {
-    const double x = PyFloat_AsDouble(value.ptr());
-    if (x == -1.0 && PyErr_Occurred() != nullptr) {
+    const std::string which = "positions: atom " + std::to_string(atom) + ": ";
+    if (!is_text(value) && !kinds.refused(value)) {
+        if (const std::optional<std::size_t> length = length_of(value)) {
+            throw py::value_error(which + axis + " is a sequence of " + std::to_string(*length) +
+                                  " values, not a number: positions are n rows of x, y, z");
+        }
+        const double x = PyFloat_AsDouble(value.ptr());
+        if (x != -1.0 || PyErr_Occurred() == nullptr) {
+            return x;
+        }
+        if (PyErr_ExceptionMatches(PyExc_OverflowError) != 0) {
+            PyErr_Clear();
+            const int negative = PyObject_RichCompareBool(value.ptr(), py::int_(0).ptr(), Py_LT);
+            if (negative < 0) {
+                throw py::error_already_set();
+            }
+            return negative != 0 ? -std::numeric_limits<double>::infinity()
+                                 : std::numeric_limits<double>::infinity();
+        }
         PyErr_Clear();
-        throw py::type_error("positions: atom " + std::to_string(atom) + ": " + std::string(py::repr(value)) +
-                             " is not a number");
     }
-    return x;
+    throw py::type_error(which + std::string(py::repr(value)) + " is not a number");
 }
 
 // An N x 3 sequence (a list of triples, a numpy array) as positions.
 std::vector<std::array<double, 3>> positions_of(const py::handle& positions)
 {
+    const OtherKinds kinds;
     std::vector<std::array<double, 3>> out;
     std::size_t k = 0;
     for (const py::handle row : py::iter(positions)) {
         ++k;
-        const bool text = py::isinstance<py::str>(row) || py::isinstance<py::bytes>(row);
-        if (text || PySequence_Check(row.ptr()) == 0 || py::len(row) != 3) {
-            const std::string held = text ? "a text"
-                                     : PySequence_Check(row.ptr()) == 0
-                                         ? "no sequence"
-                                         : std::to_string(py::len(row)) + " values";
+        const bool text = is_text(row);
+        const std::optional<std::size_t> length = text ? std::nullopt : length_of(row);
+        if (!length || *length != 3) {
+            const std::string held = text      ? "a text"
+                                     : !length ? "no sequence"
+                                               : std::to_string(*length) + " values";
             throw py::value_error("positions: atom " + std::to_string(k) + " has " + held + ", not x, y, z");
         }
-        out.push_back({coordinate_of(row[py::int_(0)], k), coordinate_of(row[py::int_(1)], k),
-                       coordinate_of(row[py::int_(2)], k)});
+        out.push_back({coordinate_of(row[py::int_(0)], k, "x", kinds),
+                       coordinate_of(row[py::int_(1)], k, "y", kinds),
+                       coordinate_of(row[py::int_(2)], k, "z", kinds)});
     }
     return out;
 }
 
-// Integers as the writer takes them. Only integers pass (a float, a text is
-// a TypeError, never cut to an integer); one beyond int is held at int's
-// limit, which the writer refuses, and its words then name the value given.
+// Integers as the writer takes them. Only integers pass (a float, a text,
+// a boolean is a TypeError, never cut to an integer); one beyond int is
+// held at int's limit, which the writer refuses, and its words then name
+// the value given and the range.
 class Integers {
 public:
     // `what` names the argument, `label` the value in the writer's words.
     Integers(const py::handle& values, const char* what, const char* label) : label_(label)
     {
+        const OtherKinds kinds;
         for (const py::handle value : py::iter(values)) {
-            if (PyBool_Check(value.ptr()) != 0 || PyIndex_Check(value.ptr()) == 0) {
-                throw py::type_error(std::string(what) + ": " + std::string(py::repr(value)) +
-                                     " is not an integer");
+            const auto refuse = [&] {
+                return py::type_error(std::string(what) + ": " + std::string(py::repr(value)) +
+                                      " is not an integer");
+            };
+            if (kinds.refused(value) || PyIndex_Check(value.ptr()) == 0) {
+                throw refuse();
             }
             const py::int_ integer = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
             if (!integer) {
-                throw py::error_already_set();
+                PyErr_Clear(); // a numpy array of integers has __index__, for one of no dimension alone
+                throw refuse();
             }
             int overflow = 0;
             const long long wide = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
@@ -75,7 +159,7 @@ public:
                 held = overflow < 0 || (overflow == 0 && wide < 0) ? std::numeric_limits<int>::min()
                                                                    : std::numeric_limits<int>::max();
                 if (beyond_.empty()) {
-                    beyond_ = std::string(py::repr(integer));
+                    beyond_ = shown(integer);
                     held_ = held;
                     atom_ = values_.size() + 1;
                 }
@@ -98,6 +182,17 @@ public:
     }
 
 private:
+    // Its digits, or, past the digits Python shows (sys.set_int_max_str_digits), its size.
+    static std::string shown(const py::int_& integer)
+    {
+        PyObject* text = PyObject_Repr(integer.ptr());
+        if (text != nullptr) {
+            return std::string(py::reinterpret_steal<py::str>(text));
+        }
+        PyErr_Clear();
+        return "(an integer of " + std::string(py::str(integer.attr("bit_length")())) + " bits)";
+    }
+
     std::vector<int> values_;
     std::string label_;
     std::string beyond_;
@@ -207,6 +302,13 @@ PYBIND11_MODULE(_crd2f01, module)
             if (!neq.is_none()) {
                 neqs.emplace(neq, "neq", "NEQ");
                 molecule.neq = std::move(neqs->values());
+                // The library takes no NEQ for 1, 2, 3, ...; an empty list
+                // given is one of another length than the atoms'.
+                if (molecule.neq.empty() && !molecule.numbers.empty()) {
+                    throw py::value_error("the atoms' lists differ in length: " +
+                                          std::to_string(molecule.numbers.size()) + " atomic numbers, " +
+                                          std::to_string(molecule.positions.size()) + " positions, 0 NEQ");
+                }
             }
             crd2f01::F05Options options;
             options.crlf = crlf;
@@ -237,6 +339,11 @@ PYBIND11_MODULE(_crd2f01, module)
         "write_f05(numbers, positions, *, neq=None, header=None, crlf=False) -> bytes: the F05 whose\n"
         "conversion gives back each coordinate (angstrom) at five decimals; header: up to four records");
 
+    module.def(
+        "_no_element", [](int atomic_number) { return crd2f01::interchange::no_element(atomic_number); },
+        py::arg("atomic_number"),
+        "_no_element(atomic_number: int) -> str: why the number is no element a molecule holds (below 0 or "
+        "above 118; 0 is the dummy atom), in the Open Babel format's words; empty for an element");
     module.def(
         "is_table", [](const py::handle& data) { return crd2f01::is_table(bytes_of(data, "data")); },
         py::arg("data"),

@@ -40,6 +40,14 @@ std::optional<int> atomic_number_of(std::string_view symbol)
     return std::nullopt;
 }
 
+std::string no_element(int atomic_number)
+{
+    if (atomic_number >= 0 && atomic_number <= HEAVIEST_ELEMENT) {
+        return {};
+    }
+    return "atomic number " + std::to_string(atomic_number) + " is no element";
+}
+
 std::string_view symbol_of(int atomic_number)
 {
     return atomic_number >= 1 && atomic_number <= HEAVIEST_ELEMENT

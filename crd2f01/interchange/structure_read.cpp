@@ -56,7 +56,9 @@ public:
     Block read_block(std::span<char> into) override
     {
         const std::size_t count = std::min(into.size(), bytes_.size() - at_);
-        std::memcpy(into.data(), bytes_.data() + at_, count);
+        if (count > 0) { // an empty view may point nowhere
+            std::memcpy(into.data(), bytes_.data() + at_, count);
+        }
         at_ += count;
         return {count, SystemError::none};
     }

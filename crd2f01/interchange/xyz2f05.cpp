@@ -32,6 +32,8 @@ constexpr std::string_view STANDARD_OUTPUT = "standard output";
 // The longest line read: far beyond any XYZ line, and all a run keeps of
 // the input besides the first frame's atoms.
 constexpr std::size_t LONGEST_LINE = std::size_t{1} << 20;
+// The longest name a symbolic link's target makes of the result.
+constexpr std::size_t LONGEST_NAME = std::size_t{64} << 10;
 // Names tried for the file beside the result before giving up.
 constexpr int NAMES_TRIED = 1000;
 
@@ -174,8 +176,29 @@ private:
     bool ended_ = false;
 };
 
+// An F05 that would replace its own XYZ: refused before a byte of it is
+// read, so that the input stays whole whatever it holds.
+int refuse_own_source(os::FileHandle input_file, std::string_view input, std::string_view output)
+{
+    if (output == "-") {
+        return 0;
+    }
+    // A failed test is no answer: writing the result tells its own error.
+    if (!os::same_file(input_file, std::string(output).c_str()).yes) {
+        return 0;
+    }
+    Diagnostic line(PROGRAM);
+    tell(line.start()
+             .name(output)
+             .put(": the same file as the XYZ ")
+             .name(input == "-" ? STANDARD_INPUT : input)
+             .put(": nothing is written, and the XYZ stays as it was")
+             .line());
+    return 1;
+}
+
 // Reads the XYZ into `reader`; 0, or the exit status of a failure, told.
-int read_xyz(std::string_view input, XyzReader& reader)
+int read_xyz(std::string_view input, std::string_view output, XyzReader& reader)
 {
     const bool standard = input == "-";
     const std::string name(standard ? STANDARD_INPUT : input);
@@ -191,6 +214,9 @@ int read_xyz(std::string_view input, XyzReader& reader)
         os::FileHandle file;
         ~Closer() { os::close(file); }
     } closer{opened.handle};
+    if (const int status = refuse_own_source(opened.handle, input, output); status != 0) {
+        return status;
+    }
     LineReader lines(opened.handle);
     if (!lines.ok()) {
         return fail(name, "open: no memory for the line buffer", SystemError::none);
@@ -269,19 +295,20 @@ int write_in_place(const std::string& output, std::string_view bytes)
     return 0;
 }
 
-// The F05 written to a new file in the result's folder, which then takes
-// the result's name; on any failure the new file goes and the old one
-// stays.
-int replace(const std::string& output, std::string_view bytes, bool existed)
+// The F05 written to a new file in the folder of `path` (the result, or
+// the file its symbolic link leads to), which then takes that name; on any
+// failure the new file goes and the old one stays. Messages name the
+// result as given.
+int replace(const std::string& output, const std::string& path, std::string_view bytes, bool existed)
 {
     const std::string_view kept = existed ? "; the older file stays as it was" : "";
-    const std::string folder = output.substr(0, os::folder_length(output));
-    const std::string base = output.substr(folder.size());
+    const std::string folder = path.substr(0, os::folder_length(path));
+    const std::string base = path.substr(folder.size());
     std::string beside;
     os::Opened opened{os::FileHandle{}, SystemError::file_exists};
     for (int n = 1; n <= NAMES_TRIED && opened.error == SystemError::file_exists; ++n) {
         beside = folder + "." + base.substr(0, 200) + ".xyz2f05-" + std::to_string(n);
-        opened = os::create_new(beside.c_str(), output.c_str());
+        opened = os::create_new(beside.c_str(), path.c_str());
     }
     if (opened.error == SystemError::interrupted) {
         end_interrupted(output, kept);
@@ -304,7 +331,7 @@ int replace(const std::string& output, std::string_view bytes, bool existed)
         error = SystemError::interrupted;
     }
     if (error == SystemError::none) {
-        error = os::rename_over(beside.c_str(), output.c_str());
+        error = os::rename_over(beside.c_str(), path.c_str());
         what = "rename";
     }
     if (error == SystemError::none) {
@@ -328,12 +355,20 @@ int write_f05_file(std::string_view output, std::string_view bytes)
         return error == SystemError::none ? 0 : fail(STANDARD_OUTPUT, "write", error);
     }
     const std::string name(output);
-    const os::Found found = os::find_file(name.c_str());
+    // A symbolic link is written through, as crd2f01 writes through it: its
+    // target is replaced, the link stays.
+    std::string path(LONGEST_NAME, '\0');
+    const os::Transfer target = os::resolve_symbolic_links(name.c_str(), path);
+    if (target.error != SystemError::none) {
+        return fail(name, "find", target.error);
+    }
+    path.resize(target.count);
+    const os::Found found = os::find_file(path.c_str());
     if (found.file.error != SystemError::none) {
         return fail(name, "find", found.file.error);
     }
     if (!found.exists) {
-        return replace(name, bytes, false);
+        return replace(name, path, bytes, false);
     }
     if (found.file.kind == os::FileKind::directory) {
         return fail(name, "a folder, not a file", SystemError::is_directory);
@@ -341,14 +376,14 @@ int write_f05_file(std::string_view output, std::string_view bytes)
     if (found.file.kind != os::FileKind::regular) {
         return write_in_place(name, bytes);
     }
-    const os::Tested writable = os::file_writable(name.c_str());
+    const os::Tested writable = os::file_writable(path.c_str());
     if (writable.error != SystemError::none) {
         return fail(name, "test for writing", writable.error);
     }
     if (!writable.yes) {
         return fail(name, "the file is read-only, and stays as it was", SystemError::none);
     }
-    return replace(name, bytes, true);
+    return replace(name, path, bytes, true);
 }
 
 int run(int argc, char** argv)
@@ -383,7 +418,7 @@ int run(int argc, char** argv)
 
     const std::string input_name(input == "-" ? STANDARD_INPUT : input);
     XyzReader reader(input_name, PROGRAM);
-    if (const int status = read_xyz(input, reader); status != 0) {
+    if (const int status = read_xyz(input, output, reader); status != 0) {
         return status;
     }
     Molecule molecule = reader.molecule();

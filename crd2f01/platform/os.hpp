@@ -114,6 +114,19 @@ SystemError seek_to(FileHandle file, std::uint64_t offset);
 SystemError truncate_to_zero(FileHandle file);
 SystemError close(FileHandle file);
 
+// Whether the open file and the file `name` stands for (a symbolic link
+// followed) are one file: hard links, symbolic links and other spellings
+// of one name are. No when `name` does not exist.
+Tested same_file(FileHandle file, const char* name);
+
+// The name of the file that `name` finally stands for, written into
+// `into` (its length returned in count): while the name is a symbolic
+// link, its target, a relative one taken from the link's own folder; the
+// name itself when it is no link or nothing exists under it. A file
+// replaced under this name takes the target's place and leaves the links
+// as they were. name_too_long when `into` cannot hold it.
+Transfer resolve_symbolic_links(const char* name, std::span<char> into);
+
 // Replacing a file whole: the new bytes go to a file of their own in the
 // same folder, which takes the old one's place in one rename once complete,
 // so that a failure at any point leaves the old file as it was.

@@ -394,6 +394,55 @@ SystemError close(FileHandle file)
     return ::close(descriptor(file)) == 0 ? SystemError::none : from_errno(errno);
 }
 
+Tested same_file(FileHandle file, const char* name)
+{
+    const Probed open = probe_kind(file);
+    if (open.error != SystemError::none) {
+        return {false, open.error};
+    }
+    const Found found = find_file(name);
+    return {found.exists && open.identity.same_file_as(found.file.identity), found.file.error};
+}
+
+Transfer resolve_symbolic_links(const char* name, std::span<char> into)
+{
+    // As many links as Linux follows in one name before ELOOP.
+    constexpr int MOST_LINKS = 40;
+    std::size_t length = std::strlen(name);
+    if (length >= into.size()) {
+        return {0, from_errno(ENAMETOOLONG)};
+    }
+    std::memcpy(into.data(), name, length + 1);
+    std::array<char, 4096> target;
+    for (int links = 0;; ++links) {
+        const ssize_t n = ::readlink(into.data(), target.data(), target.size());
+        if (n < 0) {
+            // No link (EINVAL), or nothing under the name yet: the name
+            // stands, and what is made of it tells the rest.
+            const int error = errno;
+            return error == EINVAL || error == ENOENT || error == ENOTDIR
+                       ? Transfer{length, SystemError::none}
+                       : Transfer{0, from_errno(error)};
+        }
+        const auto size = static_cast<std::size_t>(n);
+        if (size == target.size()) {
+            return {0, from_errno(ENAMETOOLONG)};
+        }
+        if (links == MOST_LINKS) {
+            return {0, from_errno(ELOOP)};
+        }
+        // Taken from the link's folder as given: the system resolves that
+        // folder's own links when it reads the name.
+        const std::size_t folder = size > 0 && target[0] == '/' ? 0 : folder_length({into.data(), length});
+        if (folder + size >= into.size()) {
+            return {0, from_errno(ENAMETOOLONG)};
+        }
+        std::memcpy(into.data() + folder, target.data(), size);
+        length = folder + size;
+        into[length] = '\0';
+    }
+}
+
 std::size_t folder_length(std::string_view name)
 {
     const std::size_t slash = name.rfind('/');

@@ -203,6 +203,31 @@ Tested can_rewind(FileHandle file)
     return {type == FILE_TYPE_DISK, SystemError::none};
 }
 
+namespace {
+
+// The volume and the file's number on it: what tells one file from another.
+bool file_number(HANDLE h, FileIdentity& identity)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(h, &information)) {
+        return false;
+    }
+    identity = {information.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
+                true};
+    return true;
+}
+
+// A handle on the file a name stands for, which reads and changes nothing
+// (a folder too).
+HANDLE open_to_inspect(const char* name)
+{
+    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+} // namespace
+
 Probed probe_kind(FileHandle file)
 {
     // A directory cannot be opened as a file here: what is open is a disk
@@ -214,13 +239,10 @@ Probed probe_kind(FileHandle file)
     if (type != FILE_TYPE_DISK) {
         return {FileKind::other, {}, SystemError::none};
     }
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(native(file), &information)) {
+    FileIdentity identity;
+    if (!file_number(native(file), identity)) {
         return {FileKind::regular, {}, from_last_error(GetLastError())};
     }
-    const FileIdentity identity{information.dwVolumeSerialNumber,
-                                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
-                                true};
     return {FileKind::regular, identity, SystemError::none};
 }
 
@@ -311,6 +333,58 @@ SystemError truncate_to_zero(FileHandle file)
 SystemError close(FileHandle file)
 {
     return CloseHandle(native(file)) ? SystemError::none : from_last_error(GetLastError());
+}
+
+Tested same_file(FileHandle file, const char* name)
+{
+    const Probed open = probe_kind(file);
+    if (open.error != SystemError::none || !open.identity.known) {
+        return {false, open.error}; // a pipe or a console is no file of a name
+    }
+    const HANDLE h = open_to_inspect(name);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? Tested{false, SystemError::none}
+                   : Tested{false, from_last_error(error)};
+    }
+    FileIdentity named;
+    const bool known = file_number(h, named);
+    const DWORD error = known ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(h);
+    return known ? Tested{open.identity.same_file_as(named), SystemError::none}
+                 : Tested{false, from_last_error(error)};
+}
+
+Transfer resolve_symbolic_links(const char* name, std::span<char> into)
+{
+    const std::size_t length = std::string_view(name).size();
+    if (length >= into.size()) {
+        return {0, SystemError::name_too_long};
+    }
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        std::string_view(name).copy(into.data(), length);
+        into[length] = '\0';
+        return {length, SystemError::none};
+    }
+    // A link: the whole name of the file it leads to, as the system
+    // resolves it (which needs the file to exist).
+    const HANDLE h = open_to_inspect(name);
+    if (h == INVALID_HANDLE_VALUE) {
+        return {0, from_last_error(GetLastError())};
+    }
+    const DWORD n = GetFinalPathNameByHandleA(h, into.data(), static_cast<DWORD>(into.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD error = n == 0 ? GetLastError() : ERROR_SUCCESS;
+    CloseHandle(h);
+    if (n == 0) {
+        return {0, from_last_error(error)};
+    }
+    if (n >= into.size()) {
+        return {0, SystemError::name_too_long};
+    }
+    return {n, SystemError::none};
 }
 
 std::size_t folder_length(std::string_view name)

@@ -66,7 +66,7 @@ SystemError Spool::keep(std::span<const char> bytes)
             failed_in_file_ = true;
             return error;
         }
-    } else {
+    } else if (!bytes.empty()) { // nothing kept yet may mean no memory at all
         std::memcpy(memory_.data() + static_cast<std::size_t>(size_), bytes.data(), bytes.size());
     }
     size_ += bytes.size();
@@ -90,7 +90,9 @@ BlockSource::Block Spool::read_kept(std::span<char> into)
         failed_in_file_ = false;
         return {transfer.count, SystemError::none};
     }
-    std::memcpy(into.data(), memory_.data() + static_cast<std::size_t>(position_), count);
+    if (count > 0) {
+        std::memcpy(into.data(), memory_.data() + static_cast<std::size_t>(position_), count);
+    }
     position_ += count;
     return {count, SystemError::none};
 }

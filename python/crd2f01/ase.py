@@ -16,6 +16,7 @@ import os
 import warnings
 
 from . import convert, is_table, read_f05 as _read_f05, read_table as _read_table, write_f05 as _write_f05
+from ._crd2f01 import _no_element
 
 try:
     from ase.utils.plugins import ExternalIOFormat
@@ -42,10 +43,20 @@ def _contents(file):
     return data
 
 
+def _elements_only(numbers):
+    """What ASE cannot hold as an element is refused, never taken for
+    another (an index from the end of its tables) or a broken Atoms."""
+    for number in numbers:
+        why = _no_element(int(number))
+        if why:
+            raise ValueError(why)
+
+
 def _atoms(numbers, positions, neq):
     import numpy
     from ase import Atoms
 
+    _elements_only(numbers)
     atoms = Atoms(numbers=numbers, positions=positions)
     atoms.set_array("neq", numpy.array(neq, dtype=int))
     return atoms
@@ -81,27 +92,36 @@ def _dropped(atoms):
     for name, values in atoms.arrays.items():
         if name in ("numbers", "positions", "neq"):
             continue
-        if name == "masses":  # the elements' own masses are no loss
-            held = not numpy.allclose(values, atomic_masses[atoms.numbers])
-        else:
-            held = values.dtype.kind not in "biufc" or values.any()
-        if held:
+        # The elements' own masses come back as they were; any other array
+        # is lost, zeros too (they may be values, as charges are).
+        if name != "masses" or not numpy.allclose(values, atomic_masses[atoms.numbers]):
             dropped.append(_ARRAYS_DROPPED.get(name, f"the array {name!r}"))
     if atoms.constraints:
         dropped.append("constraints")
+    if atoms.info:
+        dropped.append("the info (" + ", ".join(map(str, atoms.info)) + ")")
+    if atoms.calc is not None:
+        results = getattr(atoms.calc, "results", None)
+        dropped.append("the calculator's results (" + ", ".join(map(str, results)) + ")" if results else
+                       "the calculator")
     return dropped
 
 
 def _f05_of(atoms, header, crlf):
-    """The F05 bytes of the atoms; what an F05 cannot hold is left out with
-    one warning, as the Open Babel format does."""
+    """The F05 bytes of the atoms, and what an F05 cannot hold, which is
+    left out."""
+    _elements_only(atoms.numbers)
     neq = atoms.arrays.get("neq")
     f05 = _write_f05(atoms.numbers, atoms.positions, neq=None if neq is None else list(neq),
                      header=header if header is not None else [atoms.get_chemical_formula()], crlf=crlf)
-    dropped = _dropped(atoms)
+    return f05, _dropped(atoms)
+
+
+def _tell_dropped(dropped):
+    """One warning, as the Open Babel format gives, once the file is
+    written (a refused write leaves nothing out)."""
     if dropped:
         warnings.warn("what an F05 cannot hold is left out: " + ", ".join(dropped), stacklevel=3)
-    return f05
 
 
 def _put(file, data):
@@ -109,15 +129,25 @@ def _put(file, data):
         with open(file, "wb") as f:
             f.write(data)
     elif isinstance(file, io.TextIOBase):
-        file.write(data.decode())
+        # A header given as bytes may hold what is no text: refused before
+        # anything is written, with what to do instead.
+        try:
+            text = data.decode()
+        except UnicodeDecodeError as not_text:
+            raise ValueError(f"the F05 holds bytes that are not UTF-8 (byte {not_text.start + 1}), which a text "
+                             "stream cannot take: write it to a binary file, open(name, \"wb\")") from None
+        file.write(text)
     else:
         file.write(data)
 
 
 def write(file, atoms, *, header=None, crlf=False):
     """Writes the atoms as an F05 (a name or a binary file); header: up to
-    four records, the chemical formula when not given."""
-    _put(file, _f05_of(atoms, header, crlf))
+    four records, the chemical formula when not given. Into a text stream
+    only what is text: a header of bytes that are not UTF-8 is refused."""
+    f05, dropped = _f05_of(atoms, header, crlf)
+    _put(file, f05)
+    _tell_dropped(dropped)
 
 
 # The functions ASE's format "f05" and "f01" call, on binary files.
@@ -135,4 +165,6 @@ def read_f01(fileobj):
 
 def write_f01(fileobj, atoms):
     """The F01.F05 table crd2f01 makes of the atoms' F05."""
-    _put(fileobj, convert(_f05_of(atoms, None, False)).result)
+    f05, dropped = _f05_of(atoms, None, False)
+    _put(fileobj, convert(f05).result)
+    _tell_dropped(dropped)

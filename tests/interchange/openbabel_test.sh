@@ -106,6 +106,19 @@ obabel marker_title.xyz -of05 -O marker_title.f05 2>marker_title.err
 grep -qx '    8    1   0.50000  -0.25000   1.00000' <(tr -d '\r' <marker_title.f01) ||
     { echo "the molecule with a title like a marker record was not written"; exit 1; }
 
+# Frames after the first are left out with a warning, not an error: the
+# first is written, and obabel counts it alone.
+printf '1\nfirst\nO 0.5 -0.25 1.0\n1\nsecond\nN 1 2 3\n1\nthird\nC 0 0 0\n' > frames.xyz
+status=0
+obabel frames.xyz -of05 -O frames.f05 2>frames.err || status=$?
+[ "$status" -eq 0 ] && [ "$(grep -c 'only the first is written' frames.err)" -eq 1 ] &&
+    grep -q 'Open Babel Warning  *in f05' frames.err && ! grep -q 'Error' frames.err &&
+    grep -qx '1 molecule converted' frames.err ||
+    { echo "frames after the first not left out with one warning (status $status)"; cat frames.err; exit 1; }
+"$crd2f01" frames.f05 frames.f01
+[ "$(sed -n '2,/^---/p' frames.f01 | sed '$d' | tr -d '\r')" = '    8    1   0.50000  -0.25000   1.00000' ] ||
+    { echo "the first frame is not what was written"; cat frames.f01; exit 1; }
+
 # A line notation's molecule: its isotopes are left out with the one
 # warning, and its lack of coordinates is told.
 obabel '-:[2H]O[2H]' -of05 -O notation.f05 2>notation.err

@@ -176,6 +176,61 @@ expect 2 "xyz2f05: unknown option '-x'"$'\n'"Try 'xyz2f05 --help'." -x
 expect 2 "xyz2f05: unknown option '--crlf\\n'"$'\n'"Try 'xyz2f05 --help'." $'--crlf\n'
 expect 2 'xyz2f05: too many arguments'$'\n'"Try 'xyz2f05 --help'." a b c
 [ ! -e out.f05 ] || fail "a refused run left out.f05"
+
+# A result that is the XYZ itself, by any name or link, or standard input
+# read from it, is refused before anything is written: the XYZ keeps its
+# bytes and nothing is left beside it.
+mkdir own
+printf '1\nt\nC 0 0 0\n' > own/self.xyz
+cp own/self.xyz self.orig
+ln own/self.xyz own/hard.xyz
+ln -s self.xyz own/sym.xyz
+ln -s ../own/sym.xyz own/chain.xyz
+own() { # input, result, the input as named in the message
+    local status
+    set +e
+    (cd own && if [ "$1" = - ]; then "$xyz2f05" - "$2" < self.xyz; else "$xyz2f05" "$1" "$2"; fi) > out 2> err
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] || fail "xyz2f05 $1 $2, its own source: status $status"
+    [ "$(cat err)" = "xyz2f05: $2: the same file as the XYZ $3: nothing is written, and the XYZ stays as it was" ] ||
+        fail "xyz2f05 $1 $2, its own source, said: $(cat err)"
+    [ ! -s out ] || fail "xyz2f05 $1 $2, its own source: wrote on standard output"
+    cmp -s self.orig own/self.xyz || fail "xyz2f05 $1 $2 changed its own source"
+    [ "$(ls -A own | tr '\n' ' ')" = "chain.xyz hard.xyz self.xyz sym.xyz " ] &&
+        [ -L own/sym.xyz ] && [ -L own/chain.xyz ] ||
+        fail "xyz2f05 $1 $2, its own source: files afterwards: $(ls -lA own)"
+}
+own self.xyz self.xyz self.xyz
+own self.xyz ./self.xyz self.xyz
+own self.xyz ../own/self.xyz self.xyz
+own self.xyz hard.xyz self.xyz
+own self.xyz sym.xyz self.xyz
+own sym.xyz self.xyz sym.xyz
+own self.xyz chain.xyz self.xyz
+own - self.xyz 'standard input'
+
+# A result that is a symbolic link is written through, as crd2f01 writes
+# through it: the file the links lead to gets the F05 (keeping its mode),
+# the links stay, and nothing is left in any folder. A link to nothing
+# makes the file it names.
+"$xyz2f05" water.xyz direct.f05
+mkdir linked linked/a linked/b
+echo 'an older F05 of another molecule' > linked/b/target.f05
+chmod 640 linked/b/target.f05
+ln -s ../b/target.f05 linked/a/first
+ln -s a/first linked/second
+ln -s new.f05 linked/b/dangling
+"$xyz2f05" water.xyz linked/second
+"$xyz2f05" water.xyz linked/b/dangling
+cmp -s direct.f05 linked/b/target.f05 || fail "a linked result: its target does not hold the F05"
+cmp -s direct.f05 linked/b/new.f05 || fail "a link to nothing: the file it names does not hold the F05"
+[ "$(readlink linked/second)" = a/first ] && [ "$(readlink linked/a/first)" = ../b/target.f05 ] &&
+    [ "$(readlink linked/b/dangling)" = new.f05 ] || fail "a linked result: the links changed: $(ls -lR linked)"
+[ "$(stat -c %a linked/b/target.f05)" = 640 ] || fail "a linked result: the target's mode is not kept"
+[ "$(find linked | sort | tr '\n' ' ')" = \
+    "linked linked/a linked/a/first linked/b linked/b/dangling linked/b/new.f05 linked/b/target.f05 linked/second " ] ||
+    fail "a linked result: files afterwards: $(find linked)"
 # A broken pipe is told, not fatal: the F05 of 999 atoms is more than a
 # pipe holds, and head reads none of it.
 { echo 999; echo many; for i in $(seq 999); do echo "C $i 0 0"; done; } > many.xyz
@@ -200,6 +255,17 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
     [ "$(cat err)" = 'xyz2f05: guarded/old.f05: the file is read-only, and stays as it was' ] ||
         fail "a read-only F05 said: $(cat err)"
     cmp -s older.f05 guarded/old.f05 || fail "a read-only F05 was changed"
+    # The new file goes into the folder of the link's target, not the
+    # link's own, which this user may not write.
+    mkdir -p guarded/mine
+    echo 'an older F05 of another molecule' > guarded/mine/target.f05
+    chown -R 65534:65534 guarded/mine
+    chown 0:0 guarded
+    ln -s mine/target.f05 guarded/link.f05
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$xyz2f05" water.xyz guarded/link.f05 ||
+        fail "a link in a folder its user may not write, to a file it may: not written through"
+    cmp -s direct.f05 guarded/mine/target.f05 && [ -L guarded/link.f05 ] ||
+        fail "a link in a folder its user may not write: the target does not hold the F05"
 fi
 
 # --help and --version as crd2f01 has them.

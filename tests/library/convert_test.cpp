@@ -231,5 +231,28 @@ TEST(Molecules, RefusalsAreValuesInTheProgramsWords)
     EXPECT_EQ(not_table.error, "F01.F05:1: not an F01.F05 table: its first line is not the table header");
 }
 
+// An empty view, also one that points nowhere, is an empty file to every
+// function: the same words as for any other, and, in the sanitizer build,
+// no null pointer handed to a copy.
+TEST(EmptyViews, AreEmptyFilesToEveryFunction)
+{
+    const char one[] = "x";
+    for (const std::string_view empty : {std::string_view(), std::string_view(one, 0)}) {
+        const Conversion run = convert(empty);
+        EXPECT_EQ(run.console, "*** Data Not Found ***\r\n*** Data Not Found ***\r\n");
+        EXPECT_EQ(run.result, "");
+        EXPECT_EQ(run.status, 1);
+        const Read f05 = read_f05(empty);
+        EXPECT_NE(f05.error.find("crd2f01: F05: empty (no record, so no marker record)"), std::string::npos)
+            << f05.error;
+        EXPECT_EQ(read_table(empty).error, "F01.F05: empty: no F01.F05 table");
+        EXPECT_FALSE(is_table(empty));
+    }
+    Molecule one_atom{{6}, {{0, 0, 0}}, {}};
+    const Written blank_header = write_f05(one_atom, {{"", "", "", ""}, false});
+    ASSERT_TRUE(blank_header.succeeded()) << blank_header.error;
+    EXPECT_EQ(read_f05(blank_header.bytes).molecule.numbers, std::vector<int>{6});
+}
+
 } // namespace
 } // namespace crd2f01::testing

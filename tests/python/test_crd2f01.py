@@ -109,6 +109,17 @@ def test_values_of_the_wrong_kind_are_type_errors_that_name_them(call, words):
     assert str(refused.value).startswith(words)
 
 
+def test_empty_bytes_are_an_empty_file_to_every_function():
+    for empty in (b"", bytearray(), memoryview(b"")):
+        run = crd2f01.convert(empty)
+        assert (run.result, run.console, run.status) == (b"", b"*** Data Not Found ***\r\n" * 2, 1)
+        with pytest.raises(ValueError, match=r"F05: empty \(no record, so no marker record\)"):
+            crd2f01.read_f05(empty)
+        with pytest.raises(ValueError, match=r"^F01.F05: empty: no F01.F05 table$"):
+            crd2f01.read_table(empty)
+        assert crd2f01.is_table(empty) is False
+
+
 def test_any_bytes_like_source_converts_as_its_bytes():
     water = (EXAMPLES / "water" / "F05").read_bytes()
     expected = (EXAMPLES / "water" / "expected.F01.F05").read_bytes()
@@ -118,6 +129,92 @@ def test_any_bytes_like_source_converts_as_its_bytes():
 
 
 ase = pytest.importorskip("ase")
+
+
+numpy = pytest.importorskip("numpy")
+
+
+def f05_of(numbers):
+    return crd2f01.write_f05(numbers, [[0, 0, i] for i in range(len(numbers))])
+
+
+def text_stream_of(f05_header):
+    stream = io.StringIO()
+    crd2f01.ase.write(stream, ase.Atoms("H", positions=[[0, 0, 0]]), header=[f05_header])
+    return stream
+
+
+# What Python or ASE cannot hold exactly is refused, never taken as another
+# value: a boolean or complex number of numpy's as Python's own, an integer
+# or coordinate beyond a field as a ValueError naming the range, a list of
+# another length or shape, an atomic number that is no element in the Open
+# Babel format's words. The type is the one given, not a subclass.
+@pytest.mark.parametrize("call,error,words", [
+    (lambda: crd2f01.write_f05(numpy.array([True, False]), [[0, 0, 0]] * 2), TypeError,
+     "numbers: True is not an integer"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=numpy.array([True])), TypeError, "neq: True is not an integer"),
+    (lambda: crd2f01.write_f05(numpy.array([[6]]), [[0, 0, 0]]), TypeError, "numbers: array([6]) is not an integer"),
+    (lambda: crd2f01.write_f05([numpy.timedelta64(6)], [[0, 0, 0]]), TypeError,
+     "numbers: numpy.timedelta64(6) is not an integer"),
+    (lambda: crd2f01.write_f05([6], [[True, False, 0]]), TypeError, "positions: atom 1: True is not a number"),
+    (lambda: crd2f01.write_f05([6], numpy.array([[True, False, False]])), TypeError,
+     "positions: atom 1: True is not a number"),
+    (lambda: crd2f01.write_f05([6], numpy.array([[1 + 2j, 0, 0]])), TypeError,
+     "positions: atom 1: (1+2j) is not a number"),
+    (lambda: crd2f01.write_f05([6], [[0, 1j, 0]]), TypeError, "positions: atom 1: 1j is not a number"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=[]), ValueError,
+     "the atoms' lists differ in length: 1 atomic numbers, 1 positions, 0 NEQ"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=[1, 2]), ValueError,
+     "the atoms' lists differ in length: 1 atomic numbers, 1 positions, 2 NEQ"),
+    (lambda: crd2f01.write_f05([6], numpy.zeros((1, 3, 1))), ValueError,
+     "positions: atom 1: x is a sequence of 1 values, not a number: positions are n rows of x, y, z"),
+    (lambda: crd2f01.write_f05([6], numpy.zeros((1, 4))), ValueError, "positions: atom 1 has 4 values, not x, y, z"),
+    (lambda: crd2f01.write_f05([6], [[0, -10**400, 0]]), ValueError,
+     "atom 1: a coordinate outside -999.99999 to 9999.99999 angstrom"),
+    (lambda: crd2f01.write_f05([10**400], [[0, 0, 0]]), ValueError,
+     f"atom 1: atomic number {10**400} does not fit its 3 columns (-99 to 999)"),
+    (lambda: crd2f01.write_f05([-10**5000], [[0, 0, 0]]), ValueError,
+     "atom 1: atomic number (an integer of 16610 bits) does not fit its 3 columns (-99 to 999)"),
+    (lambda: crd2f01.write_f05([-100], [[0, 0, 0]]), ValueError,
+     "atom 1: atomic number -100 does not fit its 3 columns (-99 to 999)"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=[10**400]), ValueError,
+     f"atom 1: NEQ {10**400} does not fit its 4 columns"),
+    (lambda: crd2f01.ase.read(io.BytesIO(f05_of([1, -8, 1]))), ValueError, "atomic number -8 is no element"),
+    (lambda: crd2f01.ase.read(io.BytesIO(f05_of([-99]))), ValueError, "atomic number -99 is no element"),
+    (lambda: crd2f01.ase.read(io.BytesIO(f05_of([119]))), ValueError, "atomic number 119 is no element"),
+    (lambda: crd2f01.ase.read(io.BytesIO(crd2f01.convert(f05_of([200])).result)), ValueError,
+     "atomic number 200 is no element"),
+    (lambda: crd2f01.ase.write(io.BytesIO(), ase.Atoms(numbers=[1, 1000], positions=[[0, 0, 0]] * 2)),
+     ValueError, "atomic number 1000 is no element"),
+    (lambda: crd2f01.ase.write(io.BytesIO(), ase.Atoms(numbers=[-8], positions=[[0, 0, 0]])), ValueError,
+     "atomic number -8 is no element"),
+    (lambda: text_stream_of(b"\xff title"), ValueError,
+     "the F05 holds bytes that are not UTF-8 (byte 1), which a text stream cannot take"),
+])
+def test_values_python_or_ase_cannot_hold_are_refused(call, error, words):
+    with pytest.raises(Exception) as refused:
+        call()
+    assert type(refused.value) is error, refused.value
+    assert str(refused.value).startswith(words)
+
+
+def test_ase_read_takes_every_element_and_the_dummy_atom():
+    atoms = crd2f01.ase.read(io.BytesIO(f05_of([0, 1, 118])))
+    assert atoms.get_chemical_symbols() == ["X", "H", "Og"]
+    assert atoms.get_chemical_formula() == "HOgX"
+    assert crd2f01.ase.read(io.BytesIO(f05_of([7]))).get_chemical_formula() == "N"
+
+
+def test_ase_write_into_a_text_stream_writes_text_or_nothing():
+    import warnings
+
+    assert text_stream_of("é title").getvalue().startswith("é title\n")
+    stream = io.StringIO()
+    charged = ase.Atoms("H", positions=[[0, 0, 0]], charges=[1])
+    with warnings.catch_warnings(), pytest.raises(ValueError):
+        warnings.simplefilter("error")  # nothing is left out of what is not written
+        crd2f01.ase.write(stream, charged, header=[b"\xff"])
+    assert stream.getvalue() == ""
 
 
 @pytest.mark.parametrize("file", ["F05", "expected.F01.F05"])
@@ -183,6 +280,19 @@ def test_ase_write_warns_once_of_what_an_f05_cannot_hold(tmp_path):
     assert [str(w.message) for w in told] == [
         "what an F05 cannot hold is left out: the unit cell, charges, constraints"]
     assert crd2f01.ase.read(tmp_path / "F05").positions.tolist() == plain.positions.tolist()
+    # Every array is told, zeros too, and the info and a calculator's results.
+    from ase.calculators.singlepoint import SinglePointCalculator
+
+    kept = plain.copy()
+    kept.set_initial_charges([0, 0, 0])
+    kept.set_array("zeros", numpy.zeros(3))
+    kept.info.update(energy=-76.4, comment="relaxed")
+    kept.calc = SinglePointCalculator(kept, energy=-76.4, forces=numpy.zeros((3, 3)))
+    with pytest.warns(UserWarning) as told:
+        crd2f01.ase.write(tmp_path / "kept.F05", kept)
+    assert [str(w.message) for w in told] == [
+        "what an F05 cannot hold is left out: charges, the array 'zeros', the info (energy, comment),"
+        " the calculator's results (energy, forces)"]
 
 
 def test_the_entry_points_give_ase_the_formats_f05_and_f01(tmp_path):

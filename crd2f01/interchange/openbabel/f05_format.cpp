@@ -51,9 +51,8 @@ bool fill(OBMol& molecule, const Structure& structure, OBConversion* conversion,
         return false;
     }
     for (const StructureAtom& atom : structure.atoms) {
-        if (atom.atomic_number < 0 || atom.atomic_number > HEAVIEST_ELEMENT) {
-            obErrorLog.ThrowError(
-                format, "atomic number " + std::to_string(atom.atomic_number) + " is no element", obError);
+        if (const std::string why = no_element(atom.atomic_number); !why.empty()) {
+            obErrorLog.ThrowError(format, why, obError);
             return false;
         }
     }
@@ -145,7 +144,10 @@ public:
             return false;
         }
         if (conversion->GetOutputIndex() > 1) {
-            obErrorLog.ThrowError("f05", "an F05 holds one molecule: only the first is written", obError);
+            // The first is written and stays: the rest is left out, as xyz2f05
+            // leaves out its later frames. False ends the conversion here, so
+            // this is told once and the first alone is counted.
+            obErrorLog.ThrowError("f05", "an F05 holds one molecule: only the first is written", obWarning);
             return false;
         }
         Molecule out;
