@@ -26,7 +26,8 @@ for package in "$work"/package/*.deb; do
 done
 test -x "$work/root/usr/bin/crd2f01"
 test -x "$work/root/usr/bin/xyz2f05"
-for file in man/man1/crd2f01.1.gz man/man1/xyz2f05.1.gz doc/crd2f01/copyright doc/crd2f01/changelog.gz; do
+for file in man/man1/crd2f01.1.gz man/man1/xyz2f05.1.gz doc/crd2f01/copyright doc/crd2f01/changelog.gz \
+    bash-completion/completions/crd2f01 bash-completion/completions/xyz2f05; do
     test -f "$work/root/usr/share/$file" || { echo "missing: /usr/share/$file"; exit 1; }
 done
 if ls "$work"/package/crd2f01-openbabel_*.deb >/dev/null 2>&1; then
