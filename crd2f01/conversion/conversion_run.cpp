@@ -1,6 +1,7 @@
 #include "crd2f01/conversion/conversion_run.hpp"
 
 #include "crd2f01/conversion/result_file.hpp"
+#include "crd2f01/formats/file_kind.hpp"
 
 #include <array>
 
@@ -176,6 +177,32 @@ Failure read_atomic_numbers(RecordRun& run, RecordFile& source, AtomTable& table
     return {};
 }
 
+// After a search that found no marker record: a line on standard error
+// when the source's first records show it to be another kind of file.
+Failure tell_file_kind(RecordRun& run, RecordFile& source)
+{
+    if (const Failure f = run.reader.rewind(source)) {
+        return f;
+    }
+    FileKindTest test;
+    for (bool more = true; more;) {
+        std::string_view record;
+        const ReadResult read = run.reader.read_bytes(source, record, ReadFailures::caller_handles);
+        if (read.failure) {
+            return read.failure;
+        }
+        if (read.outcome == ReadOutcome::failed) {
+            run.console.diagnostic().clear(); // the search read these records: no kind to tell
+            return {};
+        }
+        more = read.outcome == ReadOutcome::record && test.take(record);
+    }
+    if (tell_file_kind(run.console.diagnostic(), test.kind(), source.name())) {
+        run.console.write_diagnostic();
+    }
+    return {};
+}
+
 // Reads from the source's first record until a record passes the marker
 // test; `marker` becomes the mark of the last record read (the marker
 // record, when there is one, and then `found` is set), which the block is
@@ -227,7 +254,8 @@ Failure locate_coordinate_block(RecordRun& run, RecordFile& source, RecordMark& 
                 .put(" searched (");
             marker_rule(console.diagnostic()).put(")");
         }
-        return print_and_diagnose(console, DATA_NOT_FOUND_MESSAGE);
+        const Failure failure = print_and_diagnose(console, DATA_NOT_FOUND_MESSAGE);
+        return failure || count == 0 ? failure : tell_file_kind(run, source);
     }
 }
 

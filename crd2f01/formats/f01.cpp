@@ -12,7 +12,10 @@ std::string coordinate_range_text()
     // The digits before the point fill what the point and the decimals
     // leave of the field; every decimal is a 9.
     const IntegerRange units = integer_range(COORDINATE_WIDTH - COORDINATE_DECIMALS - 1);
-    const std::string decimals = "." + std::string(static_cast<std::size_t>(COORDINATE_DECIMALS), '9');
+    // Built in place: GCC 12 sees an overlap that cannot be in the
+    // operator+ of a literal and a temporary string (-Wrestrict).
+    std::string decimals(static_cast<std::size_t>(COORDINATE_DECIMALS) + 1, '9');
+    decimals.front() = '.';
     return std::to_string(units.lowest) + decimals + " to " + std::to_string(units.highest) + decimals;
 }
 

@@ -56,6 +56,11 @@ constexpr std::string_view USAGE =
     "  2  the command line was wrong; no file was touched\n"
     "  killed by SIGINT (130 in a shell) after Ctrl-C\n"
     "\n"
+    "Examples:\n"
+    "  xyz2f05 water.xyz water.f05           make an F05 of an XYZ file\n"
+    "  xyz2f05 water.xyz F05 && crd2f01      the F05 here, converted at once\n"
+    "  obabel x.pdb -oxyz | xyz2f05 > x.f05  from any format Open Babel reads\n"
+    "\n"
     "See man xyz2f05.\n";
 
 constexpr std::string_view VERSION = "xyz2f05 (crd2f01) " CRD2F01_VERSION "\n"

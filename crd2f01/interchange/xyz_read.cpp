@@ -404,7 +404,10 @@ bool XyzReader::title(std::string_view line)
                  .counted(static_cast<std::int64_t>(text.size()), "byte")
                  .put(", as many as an F05's header record holds"));
     }
-    std::string record = " " + std::string(text);
+    // Built by append: GCC 12 takes " " + std::string for an overlapping
+    // copy (a false -Wrestrict).
+    std::string record(1, ' ');
+    record.append(text);
     if (is_marker_record(record)) {
         record.clear();
         warn(at_line(message, line_)
@@ -459,7 +462,7 @@ bool XyzReader::atom(std::string_view line)
         atom.atomic_number = 1; // deuterium and tritium, as Open Babel reads them
         if (first_isotope_ == 0) {
             first_isotope_ = line_;
-            isotope_ = element;
+            isotope_ = std::string(element); // a new string: assigning the view warns falsely (-Wrestrict)
         }
     } else if (const std::optional<int> z = atomic_number_of(element)) {
         atom.atomic_number = *z;

@@ -19,6 +19,7 @@ namespace crd2f01 {
 inline constexpr std::size_t CONSOLE_BUFFER_SIZE = 128;
 // How standard output is named in the lines that tell where and why.
 inline constexpr std::string_view STANDARD_OUTPUT = "standard output";
+inline constexpr std::string_view STANDARD_INPUT = "standard input";
 
 class Console {
 public:

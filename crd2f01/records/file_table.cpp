@@ -6,11 +6,6 @@
 #include <cstring>
 
 namespace crd2f01 {
-namespace {
-
-constexpr std::string_view STANDARD_INPUT = "standard input";
-
-} // namespace
 
 FileTable::Connection FileTable::open(std::string_view name, Disposition disposition, Access access,
                                       Naming naming)

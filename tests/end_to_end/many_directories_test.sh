@@ -68,6 +68,8 @@ find)
     good "${!names[@]}"
     [ "$(grep "^failed: " ../out.txt | sort)" = "$(printf "failed: %s\n" "$PWD/m05" "$PWD/m09")" ] ||
         fail "not the two failures: $(cat ../out.txt)"
+    grep -q -F "crd2f01: $PWD/m05/F05:7: columns 41-60" ../err.txt || fail "standard error misses why m05 failed"
+    ! grep -v -F "crd2f01: $PWD/m" ../err.txt || fail "a line on standard error without its directory"
     ;;
 xargs | parallel)
     good "${!names[@]}"

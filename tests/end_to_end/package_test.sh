@@ -30,7 +30,8 @@ test -x "$work/root/usr/bin/crd2f01"
 test -x "$work/root/usr/bin/xyz2f05"
 for file in man/man1/crd2f01.1.gz man/man1/xyz2f05.1.gz doc/crd2f01/copyright doc/crd2f01/changelog.gz \
     doc/crd2f01/README.md.gz doc/crd2f01/examples/water/F05 doc/crd2f01/examples/water/expected.F01.F05 \
-    doc/libcrd2f01-dev/library.md.gz doc/libcrd2f01-dev/examples/convert.f90 doc/libcrd2f01-0/copyright; do
+    doc/libcrd2f01-dev/library.md.gz doc/libcrd2f01-dev/examples/convert.f90 doc/libcrd2f01-0/copyright \
+    bash-completion/completions/crd2f01 bash-completion/completions/xyz2f05; do
     test -f "$work/root/usr/share/$file" || { echo "missing: /usr/share/$file"; exit 1; }
 done
 # The documents as they are in the sources, compressed.

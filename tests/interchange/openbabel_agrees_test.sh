@@ -38,7 +38,10 @@ converts() { # FILE: obabel converted one molecule
 }
 
 cases=0
+# Every corpus but the tables' (a table is read as a table by its content,
+# by design) and the F05 writer's (molecules in binary, no files).
 for original in "$source"/fuzz/corpus/*/* "$source"/examples/*/F05; do
+    case $original in */corpus/table_read/* | */corpus/f05_writer/*) continue ;; esac
     for mutation in as-is crlf cr crcrlf cr-in-title nul ctrl-z half cut-last-line; do
         name="$(basename "$(dirname "$original")")-$(basename "$original")-$mutation"
         mutate "$mutation" "$original" >"$name.f05"

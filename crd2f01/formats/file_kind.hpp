@@ -1,0 +1,51 @@
+// What a source that holds no marker record looks like: the kinds of file
+// people give crd2f01 instead of an F05, each told by what its own first
+// records hold, and the command that makes an F05 of it. Only a run that
+// found no marker asks, so an F05 is never taken for another kind.
+#pragma once
+
+#include "crd2f01/records/diagnostic.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace crd2f01 {
+
+enum class FileKind : std::uint8_t {
+    unknown,
+    xyz,          // a count, a title, then "element x y z" lines
+    extended_xyz, // the same with Properties= or Lattice= in the title
+    xyz_list,     // "element x y z" lines without the count and title
+    pdb,          // ATOM or HETATM records with coordinates in columns 31-54
+    sdf,          // a molfile's counts line (V2000 or V3000) in record 4
+    cif,          // the first line that is no comment starts with data_
+    table,        // the first line is F01.F05's table header
+};
+
+// The records looked at: enough for a molfile's counts line and for the
+// few records before a PDB's first atom that a converter writes.
+inline constexpr std::int64_t FILE_KIND_RECORDS = 64;
+
+class FileKindTest {
+public:
+    // Takes record 1, 2, ... as read (a CR before the line end kept);
+    // false once the kind is settled or enough records were seen.
+    bool take(std::string_view record);
+    // The kind, from the records taken.
+    FileKind kind() const;
+
+private:
+    std::int64_t records_ = 0;
+    FileKind settled_ = FileKind::unknown;
+    bool counted_ = false;       // record 1 is an atom count
+    bool extended_ = false;      // and record 2 gives the columns or a cell
+    bool atom_lines_ = false;    // every record so far is an "element x y z" line
+    bool content_found_ = false; // a line that is neither blank nor a comment was seen
+};
+
+// Starts the line that tells what the source looks like and which command
+// makes an F05 of it, with the source's own name in the command (standard
+// input as "-"); false, and no line, for an unknown kind.
+bool tell_file_kind(Diagnostic& line, FileKind kind, std::string_view source);
+
+} // namespace crd2f01

@@ -1,0 +1,117 @@
+// What a source without a marker record looks like, from its first
+// records, and the command the hint gives for it.
+#include "crd2f01/formats/file_kind.hpp"
+
+#include "crd2f01/formats/f01.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace crd2f01 {
+namespace {
+
+// The hint for `bytes` read as records (a line end LF; a CR kept), or ""
+// when the kind is unknown.
+std::string hint(std::string_view name, std::string_view bytes)
+{
+    FileKindTest test;
+    for (bool more = !bytes.empty(); more;) {
+        const std::size_t end = bytes.find('\n');
+        more = test.take(bytes.substr(0, end)) && end != std::string_view::npos && end + 1 < bytes.size();
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    }
+    Diagnostic line;
+    if (!tell_file_kind(line, test.kind(), name)) {
+        return "";
+    }
+    return std::string(line.line());
+}
+
+const std::string LOOKS = ": this looks like ";
+const std::string MAKE = ", not an F05; make an F05 of it with: ";
+
+TEST(FileKind, EachKindPeopleGiveInsteadOfAnF05GetsItsCommand)
+{
+    const std::string water_atoms = "O 0.0 0.0 0.119\nH 0.0 0.763 -0.477\nH 0.0 -0.763 -0.477\n";
+    const std::string pdb_atom =
+        "ATOM      1  O   HOH     1       0.000   0.000   0.119  1.00  0.00           O\n";
+    const std::string molfile = "water\n OpenBabel\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+                                "    0.0000    0.0000    0.1190 O   0  0\n";
+    const std::string table = std::string(TABLE_HEADER) + "\r\n    8    1   0.00000   0.00000   0.11926\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string hint; // after "crd2f01: NAME: this looks like "
+    };
+    const Case cases[] = {
+        {"water.xyz", "3\nwater\n" + water_atoms, "an XYZ file" + MAKE + "xyz2f05 water.xyz water.f05"},
+        {"water.xyz", "3\r\nwater\r\nO 0 0 0.1\r\n", "an XYZ file" + MAKE + "xyz2f05 water.xyz water.f05"},
+        {"w.extxyz", "3\nLattice=\"9 0 0 0 9 0 0 0 9\" Properties=species:S:1:pos:R:3\n" + water_atoms,
+         "an extended XYZ file" + MAKE + "xyz2f05 w.extxyz w.f05"},
+        {"list.txt", water_atoms, "a list of \"element x y z\" lines" + MAKE + "xyz2f05 list.txt list.f05"},
+        {"x.pdb", "COMPND    WATER\nAUTHOR    GENERATED\n" + pdb_atom + "END\n",
+         "a PDB file" + MAKE + "obabel x.pdb -O x.f05"},
+        {"F05", "HETATM    1  O   HOH     1       0.000   0.000   0.119  1.00  0.00           O\n",
+         "a PDB file" + MAKE + "obabel -ipdb F05 -O F05.f05"},
+        {"w.mol", molfile, "an SDF or MOL file" + MAKE + "obabel w.mol -O w.f05"},
+        {"w.sdf", molfile + "M  END\n$$$$\n", "an SDF or MOL file" + MAKE + "obabel w.sdf -O w.f05"},
+        {"dir/w.cif", "# made by hand\n\ndata_water\nloop_\n_atom_site_label\n",
+         "a CIF file" + MAKE + "obabel dir/w.cif -O dir/w.f05"},
+        {"w.f01", table, "an F01.F05 table (what crd2f01 writes)" + MAKE + "obabel w.f01 -O w.f05"},
+        // Never the source itself as the F05, in any letter case.
+        {"F01.F05", table,
+         "an F01.F05 table (what crd2f01 writes)" + MAKE + "obabel -if01 F01.F05 -O F01.F05.f05"},
+        {"water.F05", "3\nwater\n" + water_atoms, "an XYZ file" + MAKE + "xyz2f05 water.F05 water.F05.f05"},
+        // The names as words of a shell's command line.
+        {"my water.xyz", "1\n\nO 0 0 0\n", "an XYZ file" + MAKE + "xyz2f05 'my water.xyz' 'my water.f05'"},
+        {"it's.xyz", "1\n\nO 0 0 0\n", "an XYZ file" + MAKE + "xyz2f05 'it'\\''s.xyz' 'it'\\''s.f05'"},
+        {"-w.xyz", "1\n\nO 0 0 0\n", "an XYZ file" + MAKE + "xyz2f05 ./-w.xyz ./-w.f05"},
+        {".xyz", "1\n\nO 0 0 0\n", "an XYZ file" + MAKE + "xyz2f05 .xyz .xyz.f05"},
+        {"standard input", "1\n\nO 0 0 0\n", "an XYZ file" + MAKE + "xyz2f05 - molecule.f05"},
+        {"standard input", pdb_atom, "a PDB file" + MAKE + "obabel -ipdb -O molecule.f05"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hint(c.name, c.bytes), "crd2f01: " + std::string(c.name) + LOOKS + c.hint + "\n")
+            << c.name << ": " << c.bytes;
+    }
+}
+
+TEST(FileKind, AnF05AndFilesOfNoKnownKindGetNoHint)
+{
+    const std::string cases[] = {
+        // An F05 whose coordinate records have their D one column off.
+        " water H2O\n comment\n \n \n       8         1         1\n"
+        " cartesian coordinates (bohr)                                       neq\n"
+        "    0.0000000000D+00     0.0000000000D+00    0.2253725265D+00    1\n"
+        "    0.0000000000D+00    0.0000000000D+00    0.0000000000D+00    0\n",
+        // Titles that begin as other kinds' first lines do.
+        "3\nthree atoms, but no atom lines\nnot an atom\n",
+        "H 1.0 2.0 3.0\n",                                  // a lone atom line is a title as well
+        "O 0 0 0\nH 0 0 x\n",                               // not a number
+        "Carbon 0 0 0\nO 1 1 1\n",                          // no element symbol
+        "ATOM      1  O   HOH     1       0.000   0.000\n", // the line ends before z
+        "\n# data_ in a comment\nsomething\ndata_late\n",
+        "   3  2  0  0  0  0  0  0  0  0999 V2000\n", // a counts line not in record 4
+        std::string(TABLE_HEADER.substr(1)) + "\n",   // the header shifted
+    };
+    for (const std::string& bytes : cases) {
+        EXPECT_EQ(hint("F05", bytes), "") << bytes;
+    }
+}
+
+TEST(FileKind, ARecordPastTheOnesLookedAtDoesNotCount)
+{
+    std::string bytes;
+    for (std::int64_t k = 1; k < FILE_KIND_RECORDS; ++k) {
+        bytes += "REMARK\n";
+    }
+    const std::string atom = "ATOM      1  O   HOH     1       0.000   0.000   0.119\n";
+    EXPECT_EQ(hint("x.pdb", bytes + atom),
+              "crd2f01: x.pdb" + LOOKS + "a PDB file" + MAKE + "obabel x.pdb -O x.f05\n");
+    EXPECT_EQ(hint("x.pdb", bytes + "REMARK\n" + atom), "");
+}
+
+} // namespace
+} // namespace crd2f01
