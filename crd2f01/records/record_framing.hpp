@@ -102,12 +102,13 @@ inline std::string_view record_of_line(const char* line, const char* lf)
 // A test of a record's characters.
 using RecordTest = bool (*)(std::string_view record);
 
-// What ends a pass over records: a record holding `byte`, at least
-// `shortest` characters long, that passes `ends`; `ends` is false for
-// every other record, which the pass may leave untested.
+// What ends a pass over records: a record holding `bytes[i]` in column
+// `columns[i]` (counted from 1, within RECORD_LENGTH) for every i, that
+// passes `ends`; `ends` is false for every other record, which the pass
+// may leave untested. A column may be given twice.
 struct RecordSearch {
-    char byte;
-    std::size_t shortest;
+    std::array<std::size_t, 4> columns;
+    std::array<char, 4> bytes;
     RecordTest ends;
 };
 
@@ -148,8 +149,7 @@ public:
     // Ctrl-Z, as next_record() would take them one by one, up to the first
     // whose record ends the search: the number of lines passed, 0 when
     // there is none; `last_start` becomes where the last of them starts.
-    // The lines without the search's byte are passed at the speed of the
-    // scan for it, and only those holding it and long enough are tested.
+    // Only a line holding the search's bytes at their columns is tested.
     std::size_t pass_lines_until(const RecordSearch& search, std::uint64_t& last_start);
 
     enum class Outcome : std::uint8_t { record, end_of_file, error };
