@@ -142,6 +142,17 @@ public:
         begin_ = end_ = ctrl_z_ = 0;
         block_start_ = at;
     }
+    // Takes the next record from byte `at` of the source on, when the
+    // read-ahead holds that byte or ends just before it: true then, and the
+    // source, which stands after the bytes held, is left where it is.
+    bool move_to(std::uint64_t at)
+    {
+        if (at < block_start_ || at - block_start_ > end_) {
+            return false;
+        }
+        begin_ = static_cast<std::size_t>(at - block_start_);
+        return true;
+    }
     // Where the next byte taken stands in the source.
     std::uint64_t offset() const { return block_start_ + begin_; }
 
