@@ -94,11 +94,15 @@ std::size_t ReadAhead::pass_lines_until(const RecordSearch& search, std::uint64_
     }
     const char* const start = buffer_.data() + begin_;
     const char* const held_end = buffer_.data() + ctrl_z_;
-    std::array<std::size_t, 4> at{};
-    std::ranges::transform(search.columns, at.begin(), [](std::size_t column) { return column - 1; });
     // A line whose record ends the search has at least `reach` bytes before
     // its line feed: none starting at `limit` or later lies whole here.
-    const std::size_t reach = std::ranges::max(at) + 1;
+    // (WASI's C++ library has no ranges algorithms.)
+    std::array<std::size_t, 4> at{};
+    std::size_t reach = 0;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        at[i] = search.columns[i] - 1;
+        reach = std::max(reach, search.columns[i]);
+    }
     const char* const limit = static_cast<std::size_t>(held_end - start) > reach ? held_end - reach : start;
     const char* passed = start; // where the lines passed end
     for (const char* from = start;;) {
