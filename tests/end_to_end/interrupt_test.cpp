@@ -233,33 +233,55 @@ TEST(Interrupt, AtAnyMomentOfALongScanIsNeverLost)
     if (IsSkipped()) {
         return;
     }
-    // Three million records and no marker: the search reads them all, one
-    // by one, since each holds the marker's letter.
+    // Three million records and no marker, each holding the marker's
+    // letter, through a FIFO whose writer the test is: the search takes
+    // the records as they come and cannot end before the interrupt, since
+    // the writer stays. The moment is when the test has written a share of
+    // them: at once, while the program may still scan what it was given,
+    // or once it has taken all of it and waits for more.
     constexpr long long RECORDS = 3'000'000;
     constexpr int MOMENTS = 12;
-    ScratchDirectory dir;
     std::string records;
     for (long long i = 0; i < RECORDS; ++i) {
         records += "D\n";
     }
-    dir.write("F05", records);
     for (int moment = 0; moment < MOMENTS; ++moment) {
+        ScratchDirectory dir;
+        ASSERT_EQ(::mkfifo((dir / "F05").c_str(), 0666), 0);
+        // Opened for reading too, so that the open waits for no reader.
+        const int writer = ::open((dir / "F05").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
         dir.write("F01.F05", "older result\r\n");
         StartedProgram program(dir.path(), {});
-        // The moment: when the first pass has read this share of the file.
-        const long long at = 2 * RECORDS * moment / MOMENTS;
-        int fd = -1;
-        ASSERT_TRUE(wait_until([&] {
-            fd = fd >= 0 ? fd : descriptor_of(program.pid(), dir / "F05");
-            return fd >= 0 && offset_of(program.pid(), fd) >= at;
-        })) << "moment "
-            << moment;
+        const auto waits_for_more = [&] {
+            return program.waiting_in().find("pipe_read") != std::string::npos;
+        };
+        // Waiting for its first bytes, the program has its signal actions
+        // in place.
+        ASSERT_TRUE(wait_until(waits_for_more))
+            << "moment " << moment << ": the program never read its source; it is in "
+            << program.waiting_in();
+        const auto at = static_cast<std::size_t>(2 * RECORDS * moment / MOMENTS);
+        for (std::size_t done = 0; done < at;) {
+            const ssize_t n = ::write(writer, records.data() + done, at - done);
+            ASSERT_GT(n, 0) << "moment " << moment;
+            done += static_cast<std::size_t>(n);
+        }
+        const bool waits = moment % 2 == 1;
+        if (waits) {
+            ASSERT_TRUE(wait_until(waits_for_more))
+                << "moment " << moment << ": the program never waited for more; it is in "
+                << program.waiting_in();
+        }
         ::kill(program.pid(), SIGINT);
         const ProgramRun run = program.wait();
-        const std::string where = "interrupt at byte " + std::to_string(at);
+        ::close(writer);
+        const std::string where =
+            "interrupt after " + std::to_string(at) + " bytes" + (waits ? ", waiting for more" : "");
         EXPECT_EQ(run.signal, SIGINT) << where << ": " << run.out;
-        ASSERT_GE(run.out.size(), INTERRUPTED.size()) << where;
-        EXPECT_EQ(run.out.substr(run.out.size() - INTERRUPTED.size()), INTERRUPTED) << where;
+        EXPECT_EQ(run.out, INTERRUPTED) << where;
+        EXPECT_NE(own_lines(run.err).find(": interrupted from the keyboard\n"), std::string::npos)
+            << where << ": " << run.err;
         EXPECT_EQ(dir.read("F01.F05"), "older result\r\n") << where;
     }
 }
