@@ -33,20 +33,33 @@ std::uint64_t word_at(const char* p)
 const char* next_candidate(const char* from, const char* limit, const std::array<std::size_t, 4>& at,
                            const std::array<char, 4>& bytes)
 {
-    const char* p = from;
-    // Sixteen or eight positions at a time first: over lines that hold the
+    if (from >= limit) {
+        return limit;
+    }
+    // No position before the first byte's first match can be one: memchr
+    // skips records without it (text, blank) faster than the loops below.
+    const char* const first = find_byte(from + at[0], static_cast<std::size_t>(limit - from), bytes[0]);
+    if (first == nullptr) {
+        return limit;
+    }
+    const char* p = first - at[0];
+    // Then sixteen or eight positions at a time: over lines that hold the
     // marker's letter alone, a scan for the letter and a test of each line
     // holding it cost the pass three times a copy of the file.
 #if defined(__SSE2__)
+    // The first and the last byte sixteen at a time; the two between are
+    // looked at where both stand.
     const auto equal = [&](std::size_t i) {
         return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at[i])),
                               _mm_set1_epi8(bytes[i]));
     };
     for (; limit - p >= 16; p += 16) {
-        const __m128i all =
-            _mm_and_si128(_mm_and_si128(equal(0), equal(1)), _mm_and_si128(equal(2), equal(3)));
-        if (const int found = _mm_movemask_epi8(all); found != 0) {
-            return p + std::countr_zero(static_cast<unsigned>(found));
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(equal(0), equal(3))));
+             found != 0; found &= found - 1) {
+            const char* const q = p + std::countr_zero(found);
+            if (q[at[1]] == bytes[1] && q[at[2]] == bytes[2]) {
+                return q;
+            }
         }
     }
 #else

@@ -56,20 +56,23 @@ inline const char* find_byte(const char* p, std::size_t n, char byte)
 }
 
 // How many of the n bytes at p are `byte`. Where SSE2 is, 16 at a time
-// first: over 100 MB of blank or text records before the marker record the
-// search then takes 23 ms, against 30 to 33 ms with the loop alone as the
-// compiler vectorises it (bench/README.md).
+// first, the matches summed in bytes for up to 255 steps before they are
+// added up: over 100 MB of blank or text records before the marker record
+// the search then takes 23 ms, against 30 to 33 ms with the loop alone as
+// the compiler vectorises it (bench/README.md).
 inline std::size_t count_byte(const char* p, std::size_t n, char byte)
 {
     std::size_t count = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(byte);
-    const __m128i ones = _mm_set1_epi8(1);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i equal =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), wanted);
-        const __m128i sums = _mm_sad_epu8(_mm_and_si128(equal, ones), _mm_setzero_si128());
+    while (i + 16 <= n) {
+        __m128i counts = _mm_setzero_si128(); // each byte counts to 255 at most
+        for (int step = 0; step < 255 && i + 16 <= n; ++step, i += 16) {
+            counts = _mm_sub_epi8(
+                counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
         count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
     }
 #endif

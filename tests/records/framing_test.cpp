@@ -261,7 +261,13 @@ TEST(Framing, PassingLongLinesUpToATestedOneFindsWhatReadingEveryRecordFinds)
     std::string marker(65, ' ');
     marker[16] = marker[36] = marker[56] = 'D';
     marker[64] = '1';
+    // With the first and the last byte also one column to the left: the
+    // position before the line holds those two too.
+    std::string shadowed = marker;
+    shadowed[15] = 'D';
+    shadowed[63] = '1';
     const std::string pieces[] = {marker,
+                                  shadowed,
                                   "#" + marker.substr(1),
                                   " " + marker,
                                   marker.substr(0, 64) + "2",
@@ -284,7 +290,8 @@ TEST(Framing, PassingLongLinesUpToATestedOneFindsWhatReadingEveryRecordFinds)
             const std::string& piece = pieces[random() % std::size(pieces)];
             // The pieces that end the search rarely, so that most rounds
             // pass long stretches first.
-            bytes += &piece == &pieces[0] && random() % 4 != 0 ? pieces[1] : piece;
+            const bool ending = &piece == &pieces[0] || &piece == &pieces[1];
+            bytes += ending && random() % 4 != 0 ? "#" + piece.substr(1) : piece;
         }
         for (const std::size_t block : {1u, 7u, 64u, 700u}) {
             const Found found = find(bytes, block, true);
