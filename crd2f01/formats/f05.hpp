@@ -100,9 +100,9 @@ inline bool is_marker_record(std::string_view record)
     }
     return true;
 }
-// The search for the marker record: only a record holding its letter and
-// reaching its last column (the farthest of MARKER_COLUMNS) can be it.
-inline constexpr RecordSearch MARKER_SEARCH{MARKER[0], MARKER_COLUMNS.back(), &is_marker_record};
+// The search for the marker record: only a record holding its four bytes
+// in their columns can be it.
+inline constexpr RecordSearch MARKER_SEARCH{MARKER_COLUMNS, MARKER, &is_marker_record};
 
 // ---- writing ------------------------------------------------------------
 // A coordinate as it is written: the sign of a negative value, "0.", the

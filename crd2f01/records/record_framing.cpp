@@ -1,6 +1,7 @@
 #include "crd2f01/records/record_framing.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace crd2f01 {
@@ -8,9 +9,77 @@ namespace {
 
 constexpr char LF = '\n';
 constexpr char CR = '\r';
-// Below this length a line holding the byte searched for costs less looked
-// at byte by byte than found with two scans.
-constexpr std::size_t SHORT_LINE = 16;
+
+#if !defined(__SSE2__)
+// 0x80 in each zero byte of x, 0 in every other: exact, as no carry
+// crosses a byte.
+std::uint64_t zero_bytes(std::uint64_t x)
+{
+    constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((x & LOW7) + LOW7) | x | LOW7);
+}
+
+std::uint64_t word_at(const char* p)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+#endif
+
+// The first p in [from, limit) with p[at[i]] == bytes[i] for every i, or
+// `limit`: where a line may start whose record ends a search. Reads no
+// byte at or past limit - 1 + the largest of `at`.
+const char* next_candidate(const char* from, const char* limit, const std::array<std::size_t, 4>& at,
+                           const std::array<char, 4>& bytes)
+{
+    if (from >= limit) {
+        return limit;
+    }
+    // No position before the first byte's first match can be one: memchr
+    // skips records without it (text, blank) faster than the loops below.
+    const char* const first = find_byte(from + at[0], static_cast<std::size_t>(limit - from), bytes[0]);
+    if (first == nullptr) {
+        return limit;
+    }
+    const char* p = first - at[0];
+    // Then sixteen or eight positions at a time: over lines that hold the
+    // marker's letter alone, a scan for the letter and a test of each line
+    // holding it cost the pass three times a copy of the file.
+#if defined(__SSE2__)
+    // The first and the last byte sixteen at a time; the two between are
+    // looked at where both stand.
+    const auto equal = [&](std::size_t i) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at[i])),
+                              _mm_set1_epi8(bytes[i]));
+    };
+    for (; limit - p >= 16; p += 16) {
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(equal(0), equal(3))));
+             found != 0; found &= found - 1) {
+            const char* const q = p + std::countr_zero(found);
+            if (q[at[1]] == bytes[1] && q[at[2]] == bytes[2]) {
+                return q;
+            }
+        }
+    }
+#else
+    const auto equal = [&](std::size_t i) {
+        return zero_bytes(word_at(p + at[i]) ^
+                          (0x0101010101010101ULL * static_cast<unsigned char>(bytes[i])));
+    };
+    for (; limit - p >= 8; p += 8) {
+        if ((equal(0) & equal(1) & equal(2) & equal(3)) != 0) {
+            break; // among these eight: the loop below tells which
+        }
+    }
+#endif
+    for (; p < limit; ++p) {
+        if (p[at[0]] == bytes[0] && p[at[1]] == bytes[1] && p[at[2]] == bytes[2] && p[at[3]] == bytes[3]) {
+            return p;
+        }
+    }
+    return limit;
+}
 
 } // namespace
 
@@ -38,81 +107,48 @@ std::size_t ReadAhead::pass_lines_until(const RecordSearch& search, std::uint64_
     }
     const char* const start = buffer_.data() + begin_;
     const char* const held_end = buffer_.data() + ctrl_z_;
-    const char* passed = start;       // where the lines passed so far end
-    const char* tested = nullptr;     // the last line tested and passed
-    const char* tested_end = nullptr; // and where it ends
-    std::size_t lines = 0;
-    // Passes the lines from `passed` up to `to`, where a line starts.
-    const auto pass_to = [&](const char* to) {
-        lines += count_byte(passed, static_cast<std::size_t>(to - passed), LF);
-        passed = to;
-    };
-    // Whether the line from `line` to `lf` ends the search: the line is at
-    // least as long as its record.
-    const auto ends = [&](const char* line, const char* lf) {
-        return static_cast<std::size_t>(lf - line) >= search.shortest &&
-               search.ends(record_of_line(line, lf));
-    };
-    bool short_lines = false; // the last line tested was short
-    for (;;) {
-        if (short_lines) {
-            // Where short lines hold the byte one after another, two scans
-            // a line cost more than looking at each of its bytes.
-            const char* lf = passed;
-            bool holds = false;
-            for (; lf != held_end && *lf != LF; ++lf) {
-                holds |= *lf == search.byte;
-            }
-            if (lf == held_end || (holds && ends(passed, lf))) {
-                break;
-            }
-            ++lines;
-            short_lines = holds && static_cast<std::size_t>(lf - passed) < SHORT_LINE;
-            tested = passed;
-            passed = tested_end = lf + 1;
+    // A line whose record ends the search has at least `reach` bytes before
+    // its line feed: none starting at `limit` or later lies whole here.
+    // (WASI's C++ library has no ranges algorithms.)
+    std::array<std::size_t, 4> at{};
+    std::size_t reach = 0;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        at[i] = search.columns[i] - 1;
+        reach = std::max(reach, search.columns[i]);
+    }
+    const char* const limit = static_cast<std::size_t>(held_end - start) > reach ? held_end - reach : start;
+    const char* passed = start; // where the lines passed end
+    for (const char* from = start;;) {
+        const char* const line = next_candidate(from, limit, at, search.bytes);
+        if (line == limit) {
+            // No line left can end the pass: every whole one is passed.
+            const char* const last_lf =
+                find_last_byte(passed, static_cast<std::size_t>(held_end - passed), LF);
+            passed = last_lf != nullptr ? last_lf + 1 : passed;
+            break;
+        }
+        if (line != start && line[-1] != LF) {
+            from = line + 1; // the bytes stand there, but no line starts there
             continue;
         }
-        const auto rest = static_cast<std::size_t>(held_end - passed);
-        const char* const found = find_byte(passed, rest, search.byte);
-        if (found == nullptr) {
-            // No line left can end the pass: every whole one is passed.
-            const char* const last_lf = find_last_byte(passed, rest, LF);
-            pass_to(last_lf != nullptr ? last_lf + 1 : passed);
+        const char* const lf = find_byte(line, static_cast<std::size_t>(held_end - line), LF);
+        if (lf == nullptr ||
+            (static_cast<std::size_t>(lf - line) >= reach && search.ends(record_of_line(line, lf)))) {
+            passed = line; // the next read takes it
             break;
         }
-        // The lines before the one holding `found` cannot end the pass; that
-        // one is tested when it lies whole in the read-ahead. Mostly it is
-        // the next line, whose line feed is the first.
-        const char* line = passed;
-        const char* lf = find_byte(passed, rest, LF);
-        if (lf != nullptr && lf < found) {
-            const char* const lf_before =
-                find_last_byte(lf + 1, static_cast<std::size_t>(found - lf - 1), LF);
-            line = (lf_before != nullptr ? lf_before : lf) + 1;
-            lf = find_byte(found, static_cast<std::size_t>(held_end - found), LF);
-        }
-        pass_to(line);
-        if (lf == nullptr || ends(line, lf)) {
-            break;
-        }
-        ++lines;
-        short_lines = static_cast<std::size_t>(lf - line) < SHORT_LINE;
-        tested = line;
-        passed = tested_end = lf + 1;
+        passed = from = lf + 1;
     }
-    if (lines == 0) {
+    if (passed == start) {
         return 0;
     }
-    // Where the last line passed starts: the one tested last, or after it.
-    const char* last = tested;
-    if (tested_end != passed) {
-        const char* const from = tested_end != nullptr ? tested_end : start;
-        const char* const lf = find_last_byte(from, static_cast<std::size_t>(passed - 1 - from), LF);
-        last = lf != nullptr ? lf + 1 : from;
-    }
-    last_start = offset() + static_cast<std::uint64_t>(last - start);
+    // The records passed are counted by their line feeds, and the last of
+    // them starts after the line feed before its own.
+    const char* const lf_before = find_last_byte(start, static_cast<std::size_t>(passed - 1 - start), LF);
+    last_start =
+        offset() + static_cast<std::uint64_t>((lf_before != nullptr ? lf_before + 1 : start) - start);
     begin_ += static_cast<std::size_t>(passed - start);
-    return lines;
+    return count_byte(start, static_cast<std::size_t>(passed - start), LF);
 }
 
 ReadAhead::Frame ReadAhead::next_record_across_blocks(std::span<char> spill)

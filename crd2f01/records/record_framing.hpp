@@ -57,20 +57,23 @@ inline const char* find_byte(const char* p, std::size_t n, char byte)
 }
 
 // How many of the n bytes at p are `byte`. Where SSE2 is, 16 at a time
-// first: over 100 MB of blank or text records before the marker record the
-// search then takes 23 ms, against 30 to 33 ms with the loop alone as the
-// compiler vectorises it (bench/README.md).
+// first, the matches summed in bytes for up to 255 steps before they are
+// added up: over 100 MB of blank or text records before the marker record
+// the search then takes 23 ms, against 30 to 33 ms with the loop alone as
+// the compiler vectorises it (bench/README.md).
 inline std::size_t count_byte(const char* p, std::size_t n, char byte)
 {
     std::size_t count = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(byte);
-    const __m128i ones = _mm_set1_epi8(1);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i equal =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), wanted);
-        const __m128i sums = _mm_sad_epu8(_mm_and_si128(equal, ones), _mm_setzero_si128());
+    while (i + 16 <= n) {
+        __m128i counts = _mm_setzero_si128(); // each byte counts to 255 at most
+        for (int step = 0; step < 255 && i + 16 <= n; ++step, i += 16) {
+            counts = _mm_sub_epi8(
+                counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
         count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
     }
 #endif
@@ -103,12 +106,13 @@ inline std::string_view record_of_line(const char* line, const char* lf)
 // A test of a record's characters.
 using RecordTest = bool (*)(std::string_view record);
 
-// What ends a pass over records: a record holding `byte`, at least
-// `shortest` characters long, that passes `ends`; `ends` is false for
-// every other record, which the pass may leave untested.
+// What ends a pass over records: a record holding `bytes[i]` in column
+// `columns[i]` (counted from 1, within RECORD_LENGTH) for every i, that
+// passes `ends`; `ends` is false for every other record, which the pass
+// may leave untested. A column may be given twice.
 struct RecordSearch {
-    char byte;
-    std::size_t shortest;
+    std::array<std::size_t, 4> columns;
+    std::array<char, 4> bytes;
     RecordTest ends;
 };
 
@@ -142,6 +146,17 @@ public:
         begin_ = end_ = ctrl_z_ = 0;
         block_start_ = at;
     }
+    // Takes the next record from byte `at` of the source on, when the
+    // read-ahead holds that byte or ends just before it: true then, and the
+    // source, which stands after the bytes held, is left where it is.
+    bool move_to(std::uint64_t at)
+    {
+        if (at < block_start_ || at - block_start_ > end_) {
+            return false;
+        }
+        begin_ = static_cast<std::size_t>(at - block_start_);
+        return true;
+    }
     // Where the next byte taken stands in the source.
     std::uint64_t offset() const { return block_start_ + begin_; }
 
@@ -149,8 +164,7 @@ public:
     // Ctrl-Z, as next_record() would take them one by one, up to the first
     // whose record ends the search: the number of lines passed, 0 when
     // there is none; `last_start` becomes where the last of them starts.
-    // The lines without the search's byte are passed at the speed of the
-    // scan for it, and only those holding it and long enough are tested.
+    // Only a line holding the search's bytes at their columns is tested.
     std::size_t pass_lines_until(const RecordSearch& search, std::uint64_t& last_start);
 
     enum class Outcome : std::uint8_t { record, end_of_file, error };

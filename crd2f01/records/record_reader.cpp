@@ -17,6 +17,11 @@ Failure RecordReader::return_to(RecordFile& file, RecordMark mark)
 Failure RecordReader::put_back(RecordFile& file, RecordMark mark)
 {
     file.next_record_ = mark.record;
+    // A small file, or a block that starts in the block the search ended
+    // in, is still held: its bytes are taken from memory, not read again.
+    if (file.read_ahead_.move_to(mark.offset)) {
+        return console_->or_interrupt(Failure{}, {file.name()});
+    }
     file.read_ahead_.reset(mark.offset);
     Failure failure;
     if (file.blocks_.spool) {

@@ -162,8 +162,8 @@ TEST(Framing, CtrlZIsMetAgainByEveryLaterAttempt)
 namespace crd2f01 {
 namespace {
 
-// The test a search ends at: a D in column 2 and a 1 in column 4, which
-// only a record holding a D passes.
+// The test a search ends at: a D in column 2 and a 1 in column 4 (both
+// given twice, as the search takes four columns).
 bool ends_search(std::string_view record)
 {
     return record.size() >= 4 && record[1] == 'D' && record[3] == '1';
@@ -181,6 +181,8 @@ struct Found {
     bool operator==(const Found&) const = default;
 };
 
+constexpr RecordSearch SEARCH{{2, 2, 4, 4}, {'D', 'D', '1', '1'}, &ends_search};
+
 Found search(const std::string& bytes, std::size_t block, bool passing)
 {
     MemorySource source(bytes, block);
@@ -191,8 +193,7 @@ Found search(const std::string& bytes, std::size_t block, bool passing)
     for (;;) {
         std::uint64_t last = 0;
         if (passing) {
-            if (const std::size_t passed = read_ahead.pass_lines_until({'D', 4, &ends_search}, last);
-                passed > 0) {
+            if (const std::size_t passed = read_ahead.pass_lines_until(SEARCH, last); passed > 0) {
                 found.before += passed;
                 found.last_before = last;
             }
@@ -239,6 +240,92 @@ TEST(Framing, PassingLinesUpToATestedOneFindsWhatReadingEveryRecordFinds)
     // Some searches end at a record, the others at the end of the bytes.
     EXPECT_GT(ended, 0);
     EXPECT_LT(ended, 5 * 3000);
+}
+
+// The same with a search for four bytes as far apart as the marker
+// record's, over lines made of pieces that hold them, miss one of them by
+// a column, or break the line before the last: the wide scan meets its
+// edges at every offset of the read-ahead.
+bool ends_wide(std::string_view record)
+{
+    return record.size() >= 65 && record[16] == 'D' && record[36] == 'D' && record[56] == 'D' &&
+           record[64] == '1' && record[0] != '#';
+}
+
+TEST(Framing, PassingLongLinesUpToATestedOneFindsWhatReadingEveryRecordFinds)
+{
+    constexpr RecordSearch wide{{17, 37, 57, 65}, {'D', 'D', 'D', '1'}, &ends_wide};
+    const auto find = [&](const std::string& bytes, std::size_t block, bool passing) {
+        MemorySource source(bytes, block);
+        std::vector<char> buffer(700);
+        ReadAhead read_ahead(source, buffer);
+        std::vector<char> record(RECORD_LENGTH);
+        Found found;
+        for (;;) {
+            std::uint64_t last = 0;
+            if (const std::size_t passed = passing ? read_ahead.pass_lines_until(wide, last) : 0;
+                passed > 0) {
+                found.before += passed;
+                found.last_before = last;
+            }
+            found.start = read_ahead.offset();
+            const ReadAhead::Frame frame = read_ahead.next_record(record);
+            found.outcome = frame.outcome;
+            if (frame.outcome != ReadAhead::Outcome::record) {
+                found.start = 0;
+                return found;
+            }
+            if (ends_wide(frame.record)) {
+                found.record = frame.record;
+                return found;
+            }
+            ++found.before;
+            found.last_before = found.start;
+        }
+    };
+    std::string marker(65, ' ');
+    marker[16] = marker[36] = marker[56] = 'D';
+    marker[64] = '1';
+    // With the first and the last byte also one column to the left: the
+    // position before the line holds those two too.
+    std::string shadowed = marker;
+    shadowed[15] = 'D';
+    shadowed[63] = '1';
+    const std::string pieces[] = {marker,
+                                  shadowed,
+                                  "#" + marker.substr(1),
+                                  " " + marker,
+                                  marker.substr(0, 64) + "2",
+                                  marker.substr(0, 64) + "\r1",
+                                  marker.substr(0, 40) + "\n",
+                                  "D",
+                                  "1",
+                                  "\n",
+                                  "\n",
+                                  "\n",
+                                  "\r\n",
+                                  "\x1a",
+                                  "DD1D1"};
+    std::mt19937 random(41);
+    int ended = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        const auto count = random() % 60;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& piece = pieces[random() % std::size(pieces)];
+            // The pieces that end the search rarely, so that most rounds
+            // pass long stretches first.
+            const bool ending = &piece == &pieces[0] || &piece == &pieces[1];
+            bytes += ending && random() % 4 != 0 ? "#" + piece.substr(1) : piece;
+        }
+        for (const std::size_t block : {1u, 7u, 64u, 700u}) {
+            const Found found = find(bytes, block, true);
+            EXPECT_EQ(found, find(bytes, block, false)) << "round " << round << ", block " << block;
+            ended += found.record.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(ended, 0);
+    EXPECT_LT(ended, 4 * 2000);
 }
 
 } // namespace

@@ -187,8 +187,10 @@ TEST_F(Reading, AReturnToAMarkDeliversThatRecordWithItsNumber)
         ASSERT_EQ(first.outcome, RECORD);
         // The read-ahead now holds the file: the record before the D is
         // passed.
-        const RecordReader::Passed passed = run.reader.pass_records_until(
-            file, {'D', 1, [](std::string_view r) { return r.find('D') != std::string_view::npos; }});
+        const RecordReader::Passed passed =
+            run.reader.pass_records_until(file, {{3, 3, 3, 3}, {'D', 'D', 'D', 'D'}, [](std::string_view r) {
+                                                     return r.size() >= 3 && r[2] == 'D';
+                                                 }});
         EXPECT_EQ(passed.records, 1);
         EXPECT_EQ(passed.last.record, 2);
         EXPECT_EQ(passed.last.offset, 4u);
