@@ -14,7 +14,7 @@ import { pathToFileURL } from "node:url";
 const root = resolve(import.meta.dirname, "..");
 const page = resolve(process.argv[2] ?? join(root, "build/web/crd2f01.html"));
 const runs = Number(process.argv[3] ?? 20);
-const puppeteer = createRequire(join(root, "build/web/web/npm/node_modules/package.json"))("puppeteer-core");
+const puppeteer = createRequire(join(root, "build/web/web/test/npm/node_modules/package.json"))("puppeteer-core");
 const xyz = ["999", " cluster"];
 for (let k = 0; k < 999; ++k) {
     xyz.push(`${1 + (k % 54)} ${(Math.cos(k) * 5).toFixed(6)} ${(Math.sin(k * 1.3) * 5).toFixed(6)} ${((k % 97) * 0.11 - 5.3).toFixed(6)}`);

@@ -8,7 +8,7 @@
 // memory stays flat, and the page's own policy holds with no request and
 // nothing on the console.
 //
-//   CRD2F01_PAGE=crd2f01.html CRD2F01_BUILD=build/ci CRD2F01_NODE_MODULES=.../node_modules node --test test/
+//   CRD2F01_PAGE=crd2f01.html CRD2F01_BUILD=build/ci CRD2F01_NODE_MODULES=build/web/web/test/npm/node_modules node --test web/test/
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -22,7 +22,7 @@ const here = resolve(import.meta.dirname, "..");
 const examples = resolve(here, "../examples");
 const page = resolve(process.env.CRD2F01_PAGE ?? join(here, "../build/web/crd2f01.html"));
 const build = resolve(process.env.CRD2F01_BUILD ?? join(here, "../build/ci"));
-const modules = resolve(process.env.CRD2F01_NODE_MODULES ?? join(here, "../build/web/web/npm/node_modules"));
+const modules = resolve(process.env.CRD2F01_NODE_MODULES ?? join(here, "../build/web/web/test/npm/node_modules"));
 const puppeteer = createRequire(join(modules, "package.json"))("puppeteer-core");
 const native = join(build, "conversion/crd2f01");
 const writer = join(build, "interchange/xyz2f05");
