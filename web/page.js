@@ -10,8 +10,7 @@ import { runs, SHOWN } from "./compare.js";
 import { LIMITS_IN_WORDS } from "./limits.js";
 import {
     atomsOf, DATA_NOT_FOUND, f05NameOf, formula, isComplete, isOlderResult, linesOf, MOST_ATOMS, principalFrame,
-    READ_ERROR,
-    RESULT_NAME, resultNameOf, symbolOf, TOO_MANY_ATOMS,
+    READ_ERROR, RESULT_NAME, resultNameOf, symbolOf, TOO_MANY_ATOMS,
 } from "./table.js";
 import { MoleculeView } from "./view.js";
 
