@@ -194,6 +194,11 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 { name: "water.F01.F05.txt", source: WATER_RESULT.toString("latin1"),
                     status: /^This is an F01\.F05 table, a result, not an F05/, hint: /choose it together with its F05/,
                     messages: /\*\*\* Data Not Found \*\*\*/ },
+                // Named .xyz, it is xyz2f05's alone to read: its words are the messages.
+                { name: "broken.xyz", source: "2\nwater\nO 0 0 0\nH 0 0.76\n",
+                    status: /^Read as an XYZ by its name, but it is not one: no table was made\.$/, hint: /^xyz2f05's line below/,
+                    messages: new RegExp(`^${writerRun("broken.xyz", "2\nwater\nO 0 0 0\nH 0 0.76\n").err.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`),
+                    exit: /^xyz2f05 made no F05 of it\.$/ },
             ];
             for (const c of cases) {
                 await choose([file("water.F05", WATER)]); // an older table and picture on screen
@@ -205,7 +210,7 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 assert.match(entry.hint, c.hint, c.name);
                 // The programs' own words, beneath.
                 assert.match(entry.messages, c.messages, c.name);
-                assert.match(entry.exit, /^crd2f01's exit status 1: the run printed a message/, c.name);
+                assert.match(entry.exit, c.exit ?? /^crd2f01's exit status 1: the run printed a message/, c.name);
                 // The viewer stays on the molecule before it.
                 assert.equal(entry.shown, false, c.name);
                 assert.equal(await tab.$eval("#picture", (p) => p.hidden), false, c.name);
