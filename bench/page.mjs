@@ -1,11 +1,13 @@
-// What the page costs: the time from choosing a 999-atom F05 to its entry
-// ending (the run itself, in the entry's data-milliseconds, and the whole
-// with reading, drawing and the table), and the JS heap, in headless
-// chromium and firefox-esr.
+// What the page costs, in headless chromium and firefox-esr: from choosing
+// a 999-atom F05 to its table on the screen (the frame that shows it
+// painted) and to its molecule drawn, the run itself (the entry's
+// data-milliseconds); the longest wait on the page's thread while a 200 MB
+// file converts; and in chromium the JS heap after 10 and after 100
+// conversions.
 //
 //   node bench/page.mjs [build/web/crd2f01.html] [runs]
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -14,7 +16,7 @@ import { pathToFileURL } from "node:url";
 const root = resolve(import.meta.dirname, "..");
 const page = resolve(process.argv[2] ?? join(root, "build/web/crd2f01.html"));
 const runs = Number(process.argv[3] ?? 20);
-const puppeteer = createRequire(join(root, "build/web/web/npm/node_modules/package.json"))("puppeteer-core");
+const puppeteer = createRequire(join(root, "build/web/web/test/npm/node_modules/package.json"))("puppeteer-core");
 const xyz = ["999", " cluster"];
 for (let k = 0; k < 999; ++k) {
     xyz.push(`${1 + (k % 54)} ${(Math.cos(k) * 5).toFixed(6)} ${(Math.sin(k * 1.3) * 5).toFixed(6)} ${((k % 97) * 0.11 - 5.3).toFixed(6)}`);
@@ -22,7 +24,69 @@ for (let k = 0; k < 999; ++k) {
 const directory = mkdtempSync(join(tmpdir(), "crd2f01-page-bench-"));
 const source = join(directory, "cluster.F05");
 writeFileSync(source, execFileSync(join(root, "build/ci/interchange/xyz2f05"), { input: xyz.join("\n") + "\n" }));
+const big = join(directory, "big200.F05");
+writeFileSync(big, Buffer.alloc(200 << 20, "y".repeat(79) + "\n"));
+const benzene = join(directory, "benzene.F05");
+copyFileSync(join(root, "examples/benzene/F05"), benzene);
 const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const range = (v) => `${Math.round(Math.min(...v))} to ${Math.round(Math.max(...v))}`;
+
+// In the page, from the input's change: `ended` when the newest entry's
+// table is put into the page, `table` when the frame that first shows it
+// has laid it out (in that frame's callbacks, before its paint: a task
+// posted from there may wait behind the next frame, which draws the
+// molecule), `drawn` when the viewer is ready again after the entry ended.
+function timer() {
+    const seen = { chosen: null, table: null, drawn: null };
+    globalThis.seen = seen;
+    document.addEventListener("change", () => {
+        Object.assign(seen, { chosen: performance.now(), table: null, drawn: null });
+    }, true);
+    new MutationObserver(() => {
+        const entry = document.querySelector(".entry");
+        if (seen.chosen === null || !entry) {
+            return;
+        }
+        if (seen.table === null && !entry.querySelector(".result").hidden) {
+            seen.table = -1;
+            seen.ended = performance.now() - seen.chosen;
+            requestAnimationFrame(() => {
+                entry.querySelector(".result").getBoundingClientRect();
+                seen.table = performance.now() - seen.chosen;
+            });
+        }
+        if (seen.drawn === null && entry.dataset.state === "done" && document.body.dataset.viewer === "ready") {
+            seen.drawn = performance.now() - seen.chosen;
+        }
+    }).observe(document, { subtree: true, childList: true, attributes: true });
+}
+
+// The JS heap's objects from a snapshot (which collects the garbage
+// first), without the code V8 compiles as the page's functions get hot.
+async function heap(tab) {
+    const session = await tab.createCDPSession();
+    const chunks = [];
+    session.on("HeapProfiler.addHeapSnapshotChunk", (event) => chunks.push(event.chunk));
+    await session.send("HeapProfiler.takeHeapSnapshot", { reportProgress: false });
+    await session.detach();
+    const { snapshot: { meta }, nodes } = JSON.parse(chunks.join(""));
+    const width = meta.node_fields.length;
+    const type = meta.node_fields.indexOf("type");
+    const size = meta.node_fields.indexOf("self_size");
+    const code = meta.node_types[0].indexOf("code");
+    let bytes = 0;
+    for (let i = 0; i < nodes.length; i += width) {
+        bytes += nodes[i + type] === code ? 0 : nodes[i + size];
+    }
+    return bytes;
+}
+
+async function converted(tab, path) {
+    await (await tab.$("#file")).uploadFile(path);
+    await tab.waitForFunction(() => document.querySelector(".entry")?.dataset.state !== "running" &&
+        document.body.dataset.viewer === "ready", { polling: "mutation", timeout: 120000 });
+    await tab.$eval(".entry .remove", (b) => b.click());
+}
 
 console.log(`${page}: ${Math.round(statSync(page).size / 1024)} KB; ${runs} runs of a 999-atom F05`);
 for (const [name, options] of [
@@ -30,22 +94,72 @@ for (const [name, options] of [
         args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", ...(process.getuid() === 0 ? ["--no-sandbox"] : [])] }],
     ["firefox-esr", { browser: "firefox", executablePath: "/usr/bin/firefox-esr" }],
 ]) {
-    const browser = await puppeteer.launch({ ...options, headless: true });
+    const browser = await puppeteer.launch({ ...options, headless: true,
+        userDataDir: mkdtempSync(join(directory, `${name}-`)) });
     const tab = await browser.newPage();
+    await tab.evaluateOnNewDocument(timer);
     const opened = performance.now();
     await tab.goto(pathToFileURL(page).href);
     const load = performance.now() - opened;
-    const whole = [];
-    const program = [];
-    for (let k = 0; k < runs; ++k) {
-        const started = performance.now();
-        await (await tab.$("#file")).uploadFile(source);
-        await tab.waitForFunction(() => document.querySelector(".entry")?.dataset.state === "done", { polling: "mutation" });
-        whole.push(performance.now() - started);
-        program.push(await tab.$eval(".entry", (e) => Number(e.dataset.milliseconds)));
-        await tab.$eval(".entry .remove", (b) => b.click());
+    console.log(`${name}: page opened in ${load.toFixed(0)} ms`);
+    // Each file chosen as a user chooses one, the page idle (the last
+    // drawing a second behind), and again right after the last drawing.
+    for (const [mode, pause] of [["idle", 1500], ["chosen right after the last molecule was drawn", 0]]) {
+        const table = [];
+        const ended = [];
+        const drawn = [];
+        const program = [];
+        for (let k = 0; k < runs; ++k) {
+            await new Promise((done) => setTimeout(done, pause));
+            await (await tab.$("#file")).uploadFile(source);
+            await tab.waitForFunction(() => globalThis.seen.table > 0 && globalThis.seen.drawn !== null,
+                { polling: 10, timeout: 60000 });
+            const seen = await tab.evaluate(() => globalThis.seen);
+            table.push(seen.table);
+            ended.push(seen.ended);
+            drawn.push(seen.drawn);
+            program.push(await tab.$eval(".entry", (e) => Number(e.dataset.milliseconds)));
+            await tab.$eval(".entry .remove", (b) => b.click());
+        }
+        console.log(`${name}, ${mode}: chosen to table shown ${median(table).toFixed(0)} ms (median; ${range(table)}),` +
+            ` table put in the page at ${median(ended).toFixed(0)} ms, molecule drawn at ${median(drawn).toFixed(0)} ms,` +
+            ` of which the run ${median(program)} ms`);
     }
-    console.log(`${name}: page opened in ${load.toFixed(0)} ms; chosen to shown ${median(whole).toFixed(0)} ms` +
-        ` (median), of which the run ${median(program)} ms`);
+
+    // A beat on the page's thread while the 200 MB file converts: the
+    // longest wait between two beats.
+    await tab.evaluate(() => {
+        const beat = { last: performance.now(), most: 0, stop: false };
+        globalThis.beat = beat;
+        const tick = () => {
+            const now = performance.now();
+            beat.most = Math.max(beat.most, now - beat.last);
+            beat.last = now;
+            if (!beat.stop) {
+                setTimeout(tick, 0);
+            }
+        };
+        tick();
+    });
+    await converted(tab, big);
+    const most = await tab.evaluate(() => {
+        globalThis.beat.stop = true;
+        return globalThis.beat.most;
+    });
+    console.log(`${name}: while a 200 MB file converts, the page's thread waits at most ${most.toFixed(0)} ms`);
+
+    if (name === "chromium") {
+        for (let k = 0; k < 10; ++k) {
+            await converted(tab, benzene);
+        }
+        const after10 = await heap(tab);
+        for (let k = 0; k < 90; ++k) {
+            await converted(tab, benzene);
+        }
+        const after100 = await heap(tab);
+        console.log(`${name}: JS heap ${after10} bytes after 10 conversions, ${after100} after 100` +
+            ` (${((after100 / after10 - 1) * 100).toFixed(1)} %)`);
+    }
     await browser.close();
 }
+rmSync(directory, { recursive: true, force: true });

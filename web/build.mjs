@@ -2,16 +2,16 @@
 // and the page's script and style, all inside crd2f01.html, so that it
 // works opened from disk with no network at all.
 //
-//   node build.mjs NODE_MODULES LAYOUT.js CRD2F01.wasm XYZ2F05.wasm OUTPUT.html
+//   node build.mjs NODE_MODULES LAYOUT.js CRD2F01.wasm XYZ2F05.wasm OUTPUT.html [EXAMPLE/F05...]
 import { readFile, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
-import { dirname, join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [modules, layoutPath, programPath, writerPath, outputPath] = process.argv.slice(2);
+const [modules, layoutPath, programPath, writerPath, outputPath, ...examplePaths] = process.argv.slice(2);
 if (!outputPath) {
-    console.error("usage: node build.mjs NODE_MODULES LAYOUT.js CRD2F01.wasm XYZ2F05.wasm OUTPUT.html");
+    console.error("usage: node build.mjs NODE_MODULES LAYOUT.js CRD2F01.wasm XYZ2F05.wasm OUTPUT.html [EXAMPLE/F05...]");
     process.exit(2);
 }
 const { build } = createRequire(join(modules, "package.json"))("esbuild");
@@ -39,10 +39,17 @@ const base64 = async (path) => (await readFile(path)).toString("base64");
 const template = await readFile(join(here, "page.html"), "utf8");
 const program = await base64(programPath);
 const writer = await base64(writerPath);
+// The examples the page offers, each F05 as it is committed, by the name
+// of its folder.
+const examples = {};
+for (const path of examplePaths) {
+    examples[basename(dirname(path))] = await base64(path);
+}
 const html = template
     .replace("@PROGRAM@", () => program)
     .replace("@WRITER@", () => writer)
     .replace("@WORKER@", () => inline(worker))
+    .replace("@EXAMPLES@", () => JSON.stringify(examples))
     .replace("@VIEWER@", () => inline(viewer))
     .replace("@PAGE@", () => inline(page));
 await writeFile(outputPath, html);

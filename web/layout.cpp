@@ -1,8 +1,9 @@
 // Writes the page's layout module: the files' default names, the result
 // file's lines, the columns of an atom row, the marker record's columns and
-// the element symbols, from the constants the programs use, so that the
-// page reads a table by the very layout it was written in and tells an F05
-// as the program does.
+// the element symbols and the conversion's messages, from the constants the
+// programs use, so that the page reads a table by the very layout it was
+// written in, tells an F05 as the program does and knows what a run said.
+#include "crd2f01/conversion/conversion_run.hpp"
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/formats/f05.hpp"
 #include "crd2f01/interchange/elements.hpp"
@@ -52,6 +53,15 @@ int main()
     print_constant("TABLE_HEADER", TABLE_HEADER);
     print_constant("SEPARATOR", SEPARATOR);
     print_constant("LAST_LINE", CLOSING_LINES.back());
+    // The messages without their line end.
+    const auto message = [](const char* name, std::string_view record) {
+        print_constant(name, record.substr(0, record.size() - RECORD_TERMINATOR.size()));
+    };
+    message("READ_ERROR", READ_ERROR_MESSAGE);
+    message("DATA_NOT_FOUND", DATA_NOT_FOUND_MESSAGE);
+    message("TOO_MANY_ATOMS", TOO_MANY_ATOMS_MESSAGE);
+    // The most atoms a block holds: the last record read is its closing one.
+    std::printf("export const MOST_ATOMS = %d;\n", MAX_ATOM_RECORDS - 1);
     // The atom row's fields in order: atomic number, NEQ, x, y, z, each
     // with its first column (counted from 0) and its width.
     std::fputs("export const ATOM_ROW = [\n", stdout);

@@ -1,5 +1,7 @@
 // What the page takes, and why: a file is refused before it is read whole
 // when a conversion could not use it.
+import { MOST_ATOMS } from "layout";
+
 const MiB = 1 << 20;
 export const LIMITS = {
     // Any source: the programs read it from the chosen file a piece at a
@@ -14,6 +16,5 @@ export const LIMITS = {
 export const inMiB = (bytes) => `${bytes / MiB} MiB`;
 
 // The limits in words, for the page and its refusals.
-export const LIMITS_IN_WORDS = `A file over ${inMiB(LIMITS.source)} is refused unread, and so is a .xyz file over ` +
-    `${inMiB(LIMITS.xyz)}: an XYZ of 999 atoms, the most a table holds, is far smaller. A larger file of another ` +
-    "name is read as an F05.";
+export const LIMITS_IN_WORDS = `The page reads files of up to ${inMiB(LIMITS.source)}, and a .xyz file of up to ` +
+    `${inMiB(LIMITS.xyz)} (an XYZ of ${MOST_ATOMS} atoms, the most a table holds, is far smaller).`;

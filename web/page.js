@@ -1,14 +1,16 @@
 // The page's own script: each chosen or dropped file is an entry of the
 // list, converted in a Worker of its own by the WebAssembly build of
 // crd2f01 in a directory in memory (an XYZ made an F05 first by xyz2f05),
-// with its own status, messages, table, downloads and comparison; the one
-// viewer draws the entry chosen, the newest by default. Nothing leaves the
-// machine: the programs and every library are inside the page.
+// with its own status, advice, the programs' own words, table, downloads
+// and comparison; the one viewer draws the entry chosen, by default the
+// newest whose run found atoms, after its table is on the screen. Nothing
+// leaves the machine: the programs, the examples and every library are
+// inside the page.
 import { runs, SHOWN } from "./compare.js";
 import { LIMITS_IN_WORDS } from "./limits.js";
 import {
-    atomsOf, f05NameOf, formula, isComplete, isOlderResult, linesOf, principalFrame, RESULT_NAME, resultNameOf,
-    symbolOf,
+    atomsOf, DATA_NOT_FOUND, f05NameOf, formula, isComplete, isOlderResult, linesOf, MOST_ATOMS, principalFrame,
+    READ_ERROR, RESULT_NAME, resultNameOf, symbolOf, TOO_MANY_ATOMS,
 } from "./table.js";
 import { MoleculeView } from "./view.js";
 
@@ -20,6 +22,7 @@ const entries = [];
 let shown = null; // the entry the viewer draws
 let runs_ended = 0;
 const view = new MoleculeView($("viewer"), (k) => pickRow(shown, k, true));
+document.body.dataset.viewer = "ready";
 
 $("limits").textContent = LIMITS_IN_WORDS;
 // A finger turns and zooms the picture; keys are no use to it.
@@ -101,13 +104,19 @@ function newEntry(name) {
     const status = make("span", "status", "Converting…");
     status.setAttribute("role", "status");
     head.append(make("span", "name", name), status, show, remove);
+    // What to do, then the programs' own words: how the run ended and what
+    // it printed.
+    const hint = make("p", "hint");
+    hint.hidden = true;
+    const exit = make("p", "exit");
+    exit.hidden = true;
     const messages = make("pre", "messages");
     messages.hidden = true;
     const result = make("pre", "result");
     result.hidden = true;
     result.tabIndex = 0;
     result.setAttribute("aria-label", `F01.F05 of ${name}`);
-    element.append(head, make("div", "links"), messages, result);
+    element.append(head, hint, make("div", "links"), exit, messages, result);
     const entry = { element, name, atoms: [], urls: [], described: "", picked: -1, stop: null, removed: false };
     show.addEventListener("click", () => {
         choose(entry);
@@ -123,7 +132,6 @@ function newEntry(name) {
     entries.push(entry);
     $("entries").prepend(element);
     giveNewestIds();
-    choose(entry);
     return entry;
 }
 
@@ -147,15 +155,36 @@ function removeEntry(entry) {
     entries.splice(entries.indexOf(entry), 1);
     giveNewestIds();
     if (shown === entry) {
-        choose(entries.at(-1) ?? null);
+        choose(newestWithAtoms());
     }
 }
 
-// The viewer draws `entry`: its molecule once its run has found atoms.
+// The newest entry whose run found atoms, or null.
+const newestWithAtoms = () => [...entries].reverse().find((e) => e.atoms.length > 0) ?? null;
+
+// The viewer draws `entry` (null: none), once the browser has put on the
+// screen what changed before: a drawing of many atoms on a processor
+// (software WebGL) takes a second, and the table must not wait for it.
+// Each choice puts the drawing off again, so choices in a row are drawn
+// once, the last of them. The body's data-viewer is "waiting" until then,
+// "ready" after.
+let drawing = 0; // the frame asked for, 0 when none
 function choose(entry) {
     shown?.element.classList.remove("shown");
     shown = entry;
     entry?.element.classList.add("shown");
+    cancelAnimationFrame(drawing);
+    document.body.dataset.viewer = "waiting";
+    // A frame's callbacks run before it is painted: drawing in the next
+    // frame's leaves this one to what changed.
+    drawing = requestAnimationFrame(() => {
+        drawing = requestAnimationFrame(draw);
+    });
+}
+
+function draw() {
+    drawing = 0;
+    const entry = shown;
     const atoms = entry?.atoms ?? [];
     $("picture").hidden = atoms.length === 0;
     $("formula").textContent = atoms.length > 0 ? `${entry.formula} (${entry.name})` : "";
@@ -163,6 +192,7 @@ function choose(entry) {
         : [make("li", "", `atom ${k + 1} (${symbolOf(a.z)}) is not drawn: its coordinates do not fit the table`)]));
     view.show(atoms, atoms.length > 0 ? entry.described : "No molecule");
     view.pick(entry?.picked ?? -1);
+    document.body.dataset.viewer = "ready";
 }
 
 // Atom k lit in the table and the picture; from the picture, its row is
@@ -181,7 +211,7 @@ function pickRow(entry, k, fromPicture) {
     }
     if (shown !== entry) {
         choose(entry);
-    } else {
+    } else if (drawing === 0) {
         view.pick(k);
     }
 }
@@ -198,16 +228,58 @@ function link(entry, className, text, bytes, name) {
 
 function statusInWords(status, complete) {
     if (status === 0) {
-        return "Exit status 0: the conversion was complete.";
+        return "crd2f01's exit status 0: the conversion was complete.";
     }
     const written = complete ? "F01.F05 was written all the same." : "no F01.F05 was written.";
-    return `Exit status ${status}: the run printed a message or a failure report; ${written}`;
+    return `crd2f01's exit status ${status}: the run printed a message or a failure report; ${written}`;
 }
 
-function end(entry, state, status) {
-    part(entry, "status").textContent = status;
+// The entry's end: `said` is { status: what happened, hint: what to do,
+// exit: the programs' own words of how the run ended }, the hint and exit
+// when there are any.
+function end(entry, state, said) {
+    part(entry, "status").textContent = said.status;
+    for (const name of ["hint", "exit"]) {
+        part(entry, name).textContent = said[name] ?? "";
+        part(entry, name).hidden = !said[name];
+    }
     entry.element.dataset.state = state;
     document.body.dataset.runs = String(++runs_ended);
+}
+
+const PAGE_FAULT = "This is a fault of the page, not of your file: please report it, with the file.";
+const READS = "The page reads an F05 (records with a coordinate block in bohr), an XYZ (element x y z lines " +
+    "in angstrom), or an older F01.F05 chosen together with its F05 to compare.";
+
+// What happened to a run that made no table, in a chemist's words: by
+// what the file is when it has no marker record (the worker's kind: ""
+// or "table"), else by the message crd2f01 printed.
+function noTable(out, kind) {
+    if (kind === "table") {
+        return { status: "This is an F01.F05 table, a result, not an F05 to convert.",
+            hint: "To compare it with a new result, choose it together with its F05 (water.F01.F05 with water.F05)." };
+    }
+    if (kind === "") {
+        return { status: "No coordinates found: this is neither an F05, an XYZ nor an F01.F05.",
+            hint: `${READS} Convert a file of another kind first (a PDB or an SDF with Open Babel: ` +
+                "obabel water.pdb -O water.xyz) and choose what that makes." };
+    }
+    if (out.includes(TOO_MANY_ATOMS)) {
+        return { status: `More than ${MOST_ATOMS} atoms: a table holds at most ${MOST_ATOMS}, so none was made.`,
+            hint: `Split the molecule into files of at most ${MOST_ATOMS} atoms each.` };
+    }
+    if (out.includes(READ_ERROR)) {
+        return { status: "A coordinate is not a number: no table was made.",
+            hint: "The program's line below that starts with \"crd2f01: F05:\" names the record and its columns: " +
+                "correct that number and choose the file again." };
+    }
+    if (out.includes(DATA_NOT_FOUND)) {
+        return { status: "No complete coordinate block found: no table was made.",
+            hint: "The program's lines below say where the block ended; check that every atom's record is " +
+                "there, up to the closing record whose NEQ is 0." };
+    }
+    return { status: "The file could not be read to its end: no table was made.",
+        hint: "The program's report below says why; choose the file again when that is put right." };
 }
 
 function showMessages(entry, text) {
@@ -273,59 +345,55 @@ function showComparison(entry, older, found) {
     entry.element.append(box);
 }
 
-// One line for a file that is no kind of file the page reads.
-const READS = "The page reads an F05 (records with a coordinate block in bohr), an XYZ (element x y z lines " +
-    "in angstrom), or an older F01.F05 chosen together with its F05 to compare.";
-function hint(entry, kind) {
-    const words = kind === "table" ? `${entry.name} is an F01.F05 table, not an F05. ${READS}`
-        : kind === "" ? `${entry.name} is neither an F05, an XYZ nor an F01.F05 by its content. ${READS}` : null;
-    if (words !== null) {
-        part(entry, "head").after(make("p", "hint", words));
-    }
-}
-
 async function convert(entry, file, older) {
     const answer = await inWorker(entry, { source: file, name: file.name, older: older?.file ?? null });
     if (answer === null) {
         return; // removed while it ran
     }
     if (answer.error !== undefined) {
-        return end(entry, "failed", `The conversion stopped unexpectedly (${answer.error}): no F01.F05.`);
+        return end(entry, "failed", { status: "The conversion stopped unexpectedly: no table was made.",
+            hint: PAGE_FAULT, exit: `The page's Worker ended: ${answer.error}.` });
     }
     if (answer.refused !== undefined) {
-        return end(entry, "failed", `${answer.refused} No F01.F05.`);
+        return end(entry, "failed", { status: `Not read: ${answer.refused.why}`, hint: answer.refused.hint });
     }
     let made = "";
     if (answer.xyz?.failed !== undefined) {
         showMessages(entry, answer.xyz.failed);
-        return end(entry, "failed", "Read as XYZ, but no F05 could be made of it: no F01.F05.");
+        return end(entry, "failed", { status: "Read as an XYZ by its name, but it is not one: no table was made.",
+            hint: "xyz2f05's line below names the line it could not read: correct it and choose the file again.",
+            exit: "xyz2f05 made no F05 of it." });
     }
     if (answer.xyz !== null) {
         link(entry, "f05-download", `Download ${f05NameOf(file.name)}`, answer.xyz.f05, f05NameOf(file.name));
-        made = "Read as XYZ and made an F05 by xyz2f05. ";
+        made = "xyz2f05 made it an F05. ";
     }
     const ran = answer.run;
     const resultName = resultNameOf(file.name, made !== "");
     const bytes = ran.result;
     const written = bytes === null ? null : new TextDecoder("latin1").decode(bytes);
     const table = written !== null && isComplete(written) ? written : null;
-    hint(entry, answer.kind);
     // xyz2f05's warnings (of a line it dropped) come first, as on a command line.
     showMessages(entry, (answer.xyz?.told ?? "") + ran.out.replaceAll("\r\n", "\n") + ran.err + (ran.trap ?? ""));
     if (older) {
         showComparison(entry, older, answer.comparison);
     }
     if (ran.trap !== null) {
-        return end(entry, "failed", `${made}The program stopped unexpectedly (${ran.trap}): no F01.F05.`);
+        return end(entry, "failed", { status: "The conversion stopped unexpectedly: no table was made.",
+            hint: PAGE_FAULT, exit: `${made}crd2f01 stopped unexpectedly (${ran.trap}).` });
     }
     entry.element.dataset.milliseconds = String(ran.milliseconds);
+    const exit = made + statusInWords(ran.status, table !== null);
     if (table === null) {
-        return end(entry, "failed", made + statusInWords(ran.status, false));
+        return end(entry, "failed", { ...noTable(ran.out, answer.kind), exit });
     }
     entry.atoms = atomsOf(table);
     if (entry.atoms.length === 0) {
         const state = ran.status === 0 ? "done" : "failed";
-        return end(entry, state, `${made}${statusInWords(ran.status, true)} It holds no atoms: nothing to show.`);
+        const known = ["table", ""].includes(answer.kind) ? noTable(ran.out, answer.kind) : {
+            status: "The coordinate block holds no atoms: the table is empty, nothing to show.",
+            hint: "Check that the atoms' records follow the marker record that opens the block." };
+        return end(entry, state, { ...known, exit });
     }
     showTable(entry, table);
     link(entry, "download", `Download ${resultName}`, bytes, resultName);
@@ -336,8 +404,12 @@ async function convert(entry, file, older) {
         (drawn === all ? `${all} atom${all === 1 ? "" : "s"}` : `${drawn} of its ${all} atoms drawn`);
     entry.atoms = principalFrame(entry.atoms);
     part(entry, "show").disabled = false;
-    end(entry, "done", made + statusInWords(ran.status, true));
-    if (shown === entry) {
+    const from = made === "" ? "" : " from the XYZ";
+    end(entry, "done", { status: `Converted${from}: ${all} atom${all === 1 ? "" : "s"}, ${entry.formula}.`, exit,
+        hint: ran.status === 0 ? null : "The program printed a message as it converted: read it below." });
+    // The viewer goes to the newest entry with atoms; a newer file that
+    // fails leaves it where it is.
+    if (shown === null || entries.indexOf(entry) > entries.indexOf(shown)) {
         choose(entry);
     }
 }
@@ -365,9 +437,24 @@ function take(files) {
     for (const file of sources) {
         const entry = newEntry(file.name);
         convert(entry, file, pairs.get(file)).catch((e) => {
-            end(entry, "failed", `The conversion stopped unexpectedly (${e?.message ?? e}): no F01.F05.`);
+            end(entry, "failed", { status: "The conversion stopped unexpectedly: no table was made.",
+                hint: PAGE_FAULT, exit: `The page failed: ${e?.message ?? e}.` });
         });
     }
+}
+
+// The examples, put into the page when it was made: each is converted as
+// if its F05 had been chosen.
+const EXAMPLES = JSON.parse($("examples").textContent);
+for (const [name, base64] of Object.entries(EXAMPLES)) {
+    const button = make("button", "example", name[0].toUpperCase() + name.slice(1));
+    button.type = "button";
+    button.dataset.example = name;
+    button.addEventListener("click", () => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        take([new File([bytes], `${name}.F05`)]);
+    });
+    $("examples-offer").append(" ", button);
 }
 
 $("file").addEventListener("change", (event) => {

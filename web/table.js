@@ -1,12 +1,14 @@
 // What the page reads from files: the atoms of an F01.F05 table (by the
 // layout the program writes it in), the formula, the principal axes, the
-// marker record that tells an F05, and the names of the files it offers.
+// marker record that tells an F05, the conversion's messages, and the names
+// of the files it offers.
 import {
-    ATOM_ROW, LAST_LINE, MARKER, RECORD_TERMINATOR, RESULT_NAME, SEPARATOR, SOURCE_NAME, SYMBOLS, TABLE_HEADER,
+    ATOM_ROW, DATA_NOT_FOUND, LAST_LINE, MARKER, READ_ERROR, RECORD_TERMINATOR, RESULT_NAME, SEPARATOR, SOURCE_NAME,
+    MOST_ATOMS, SYMBOLS, TABLE_HEADER, TOO_MANY_ATOMS,
 } from "layout";
 
-// The program's own default names and table header.
-export { RESULT_NAME, SOURCE_NAME, TABLE_HEADER };
+// The program's own default names, table header and messages.
+export { DATA_NOT_FOUND, MOST_ATOMS, READ_ERROR, RESULT_NAME, SOURCE_NAME, TABLE_HEADER, TOO_MANY_ATOMS };
 
 export const symbolOf = (z) => SYMBOLS[z] ?? "X";
 

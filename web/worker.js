@@ -7,7 +7,9 @@
 // is what crd2f01 converts; any other file is converted as an F05 itself.
 import { compare, inMemory, Lines } from "./compare.js";
 import { inMiB, LIMITS } from "./limits.js";
-import { isComplete, isMarkerRecord, MARKER_REACH, RESULT_NAME, SOURCE_NAME, TABLE_HEADER, isXyzName } from "./table.js";
+import {
+    isComplete, isMarkerRecord, isXyzName, MARKER_REACH, MOST_ATOMS, RESULT_NAME, SOURCE_NAME, TABLE_HEADER,
+} from "./table.js";
 import { BlobBytes, latin1, run } from "./wasi.js";
 
 // The file's name as xyz2f05's operand: one that starts with "-" is not
@@ -34,7 +36,8 @@ function kindOf(bytes) {
 
 async function work({ program, writer, source, name, older }) {
     if (source.size > LIMITS.source) {
-        return { refused: `${name} is over ${inMiB(LIMITS.source)}, more than the page reads: refused unread.` };
+        return { refused: { why: `${name} is over ${inMiB(LIMITS.source)}, more than the page reads.`,
+            hint: "Convert it with crd2f01 on the command line, which reads a file of any size." } };
     }
     const answer = { xyz: null, run: null, comparison: null, kind: null };
     let f05 = source;
@@ -48,7 +51,9 @@ async function work({ program, writer, source, name, older }) {
             return answer;
         }
     } else if (isXyzName(name)) {
-        return { refused: `${name} is over ${inMiB(LIMITS.xyz)}, more than an XYZ of 999 atoms: refused unread.` };
+        const why = `${name} is over ${inMiB(LIMITS.xyz)}, far more than an XYZ of ${MOST_ATOMS} atoms, ` +
+            "the most a table holds.";
+        return { refused: { why, hint: "Check that this is the file you meant." } };
     }
     const started = performance.now();
     const ran = await run(program, ["crd2f01"], { files: [[SOURCE_NAME, f05]] });

@@ -1,14 +1,17 @@
 // The page in real browsers, Debian's chromium and firefox-esr, headless,
 // driven by puppeteer-core, against the native programs: the examples'
 // downloads are their committed files, two files in a race keep their own
-// results, an XYZ gives the writer's F05 and only what xyz2f05 takes is an
-// XYZ, an older result is compared however long its lines, a phone gets
-// readable text and the whole table, Show brings the viewer, the first
-// view holds every atom, the page answers while a large file converts,
-// memory stays flat, and the page's own policy holds with no request and
-// nothing on the console.
+// results, the examples need no file, a failed file leaves the viewer on
+// the newest molecule and says what happened and what to do, the table is
+// on the screen before the picture is drawn, an XYZ gives the writer's F05
+// and only what xyz2f05 takes is an XYZ, an older result is compared
+// however long its lines, a phone gets readable text and the whole table,
+// Show brings the viewer, the first view holds every atom, the page
+// answers while a large file converts, and the page's own policy holds
+// with no request and nothing on the console. (Its times and memory are
+// bench/page.mjs's.)
 //
-//   CRD2F01_PAGE=crd2f01.html CRD2F01_BUILD=build/ci CRD2F01_NODE_MODULES=.../node_modules node --test test/
+//   CRD2F01_PAGE=crd2f01.html CRD2F01_BUILD=build/ci CRD2F01_NODE_MODULES=build/web/web/test/npm/node_modules node --test web/test/
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -22,7 +25,7 @@ const here = resolve(import.meta.dirname, "..");
 const examples = resolve(here, "../examples");
 const page = resolve(process.env.CRD2F01_PAGE ?? join(here, "../build/web/crd2f01.html"));
 const build = resolve(process.env.CRD2F01_BUILD ?? join(here, "../build/ci"));
-const modules = resolve(process.env.CRD2F01_NODE_MODULES ?? join(here, "../build/web/web/npm/node_modules"));
+const modules = resolve(process.env.CRD2F01_NODE_MODULES ?? join(here, "../build/web/web/test/npm/node_modules"));
 const puppeteer = createRequire(join(modules, "package.json"))("puppeteer-core");
 const native = join(build, "conversion/crd2f01");
 const writer = join(build, "interchange/xyz2f05");
@@ -99,13 +102,18 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
         });
         after(async () => browser?.close());
 
+        // Every entry since there were n has ended, and the viewer has
+        // drawn what it was given.
+        const SETTLED = (n) => document.querySelectorAll(".entry").length > n &&
+            document.querySelectorAll(".entry[data-state=running]").length === 0 &&
+            document.body.dataset.viewer === "ready";
+
         // Chooses the files at once and waits until each of their entries
         // has ended; gives the entries of this choice, newest first.
         async function choose(paths, on = tab) {
             const count = await on.evaluate(() => document.querySelectorAll(".entry").length);
             await (await on.$("#file")).uploadFile(...paths);
-            await on.waitForFunction((n) => document.querySelectorAll(".entry").length > n &&
-                document.querySelectorAll(".entry[data-state=running]").length === 0, { polling: 50 }, count);
+            await on.waitForFunction(SETTLED, { polling: 50 }, count);
             return entriesOf(on, count);
         }
 
@@ -114,8 +122,10 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             return on.evaluate((n) => [...document.querySelectorAll(".entry")].slice(0, document.querySelectorAll(".entry").length - n).map((e) => {
                 const text = (s) => e.querySelector(s)?.textContent ?? null;
                 const href = (s) => e.querySelector(s) ? { href: e.querySelector(s).href, name: e.querySelector(s).download } : null;
+                const shownText = (s) => e.querySelector(s)?.hidden === false ? text(s) : null;
                 return {
                     source: e.dataset.source, state: e.dataset.state, status: text(".status"),
+                    hint: shownText(".hint"), exit: shownText(".exit"), shown: e.classList.contains("shown"),
                     result: e.querySelector(".result").hidden ? null : text(".result"),
                     messages: e.querySelector(".messages").hidden ? null : text(".messages"),
                     download: href(".download"), f05: href(".f05-download"), comparison: text(".comparison"),
@@ -153,22 +163,42 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 assert.deepEqual(await downloaded(entry.download), expected, example);
                 assert.equal(entry.result, lines(expected), example);
                 assert.equal(entry.messages, null, example);
-                assert.match(entry.status, /Exit status 0/);
+                assert.match(entry.status, /^Converted: \d+ atoms, C?H?\w*\.$/, example);
+                assert.equal(entry.hint, null, example);
+                assert.equal(entry.exit, "crd2f01's exit status 0: the conversion was complete.", example);
             }
             // The newest entry's parts keep the page's old ids.
             assert.equal(await tab.$eval("#result", (r) => r.closest(".entry").dataset.source), `${names.at(-1)}.F05`);
         });
 
-        test("a failed run shows its messages, no table, no download and no empty viewer", async () => {
+        test("a failed run says what happened and what to do, its messages beneath, and leaves the viewer be", async () => {
             const water = WATER.toString("latin1");
             const records = water.split("\n");
             const marker = records.findIndex((r) => r.includes("cartesian"));
             const cases = [
                 { name: "bad.F05", source: water.replace("0.1442312738D+01", "0.14423I2738D+01"),
+                    status: /^A coordinate is not a number: no table was made\.$/, hint: /"crd2f01: F05:" names the record/,
                     messages: /^\*\*\* Read Error \*\*\*\n\*\*\* Data Not Found \*\*\*\n.*crd2f01: F05:8: columns 21-40: "0\.14423I2738D\+01" is not a number/s },
-                // A table is written, but it holds no atoms: nothing to download.
+                // A table is written, but it holds no atoms: nothing to
+                // download. Without the atoms' records there is no marker
+                // record: it is no F05 by its content.
                 { name: "empty.F05", source: [...records.slice(0, marker + 1), ...records.slice(marker + 4)].join("\n"),
+                    status: /^No coordinates found: this is neither an F05/, hint: /^The page reads an F05/,
                     messages: /^\*\*\* Data Not Found \*\*\*\n/ },
+                { name: "many.F05", source: [...records.slice(0, marker + 1),
+                    ...Array(1000).fill(records[marker + 1]), ...records.slice(marker + 4)].join("\n"),
+                    status: /^More than 999 atoms/, hint: /at most 999 atoms each/, messages: /^\*\*\* Too Many Atoms \*\*\*\r?\n/ },
+                { name: "water.sdf", source: "\n  x\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n    0.0000    0.0000    0.1173 O   0  0\nM  END\n$$$$\n",
+                    status: /^No coordinates found: this is neither an F05, an XYZ nor an F01\.F05\.$/,
+                    hint: /^The page reads an F05 .* obabel water\.pdb -O water\.xyz/, messages: /no marker record/ },
+                { name: "water.F01.F05.txt", source: WATER_RESULT.toString("latin1"),
+                    status: /^This is an F01\.F05 table, a result, not an F05/, hint: /choose it together with its F05/,
+                    messages: /\*\*\* Data Not Found \*\*\*/ },
+                // Named .xyz, it is xyz2f05's alone to read: its words are the messages.
+                { name: "broken.xyz", source: "2\nwater\nO 0 0 0\nH 0 0.76\n",
+                    status: /^Read as an XYZ by its name, but it is not one: no table was made\.$/, hint: /^xyz2f05's line below/,
+                    messages: new RegExp(`^${writerRun("broken.xyz", "2\nwater\nO 0 0 0\nH 0 0.76\n").err.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`),
+                    exit: /^xyz2f05 made no F05 of it\.$/ },
             ];
             for (const c of cases) {
                 await choose([file("water.F05", WATER)]); // an older table and picture on screen
@@ -176,10 +206,79 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 assert.equal(entry.state, "failed", c.name);
                 assert.equal(entry.result, null, c.name);
                 assert.equal(entry.download, null, c.name);
+                assert.match(entry.status, c.status, c.name);
+                assert.match(entry.hint, c.hint, c.name);
+                // The programs' own words, beneath.
                 assert.match(entry.messages, c.messages, c.name);
-                assert.match(entry.status, /Exit status 1/, c.name);
-                assert.equal(await tab.$eval("#picture", (p) => p.hidden), true, c.name);
+                assert.match(entry.exit, c.exit ?? /^crd2f01's exit status 1: the run printed a message/, c.name);
+                // The viewer stays on the molecule before it.
+                assert.equal(entry.shown, false, c.name);
+                assert.equal(await tab.$eval("#picture", (p) => p.hidden), false, c.name);
+                assert.equal(await tab.$eval("#formula", (f) => f.textContent), "H2O (water.F05)", c.name);
             }
+            // Five chosen at once, the last of them failing: the viewer
+            // draws the newest that has atoms, whichever run ends first.
+            const five = ["water", "benzene", "fullerene", "nanotube"].map((n) => file(`${n}.F05`, readFileSync(join(examples, n, "F05"))));
+            const chosen = await choose([...five, file("last.sdf", cases.find((c) => c.name === "water.sdf").source)]);
+            assert.deepEqual(chosen.map((e) => [e.source, e.state]), [["last.sdf", "failed"], ["nanotube.F05", "done"],
+                ["fullerene.F05", "done"], ["benzene.F05", "done"], ["water.F05", "done"]]);
+            assert.deepEqual(chosen.map((e) => e.shown), [false, true, false, false, false]);
+            assert.match(await tab.$eval("#formula", (f) => f.textContent), /\(nanotube\.F05\)$/);
+            await drawn(tab);
+            // Removed, the molecule shown gives way to the newest with atoms.
+            await tab.$eval(".entry.shown .remove", (b) => b.click());
+            await tab.waitForFunction(() => document.body.dataset.viewer === "ready");
+            assert.equal(await tab.$eval("#formula", (f) => f.textContent), "C60 (fullerene.F05)");
+        });
+
+        test("each example is offered without a file: its table, download and molecule", async () => {
+            const offered = await tab.$$eval("#examples-offer button", (b) => b.map((e) => e.textContent));
+            assert.deepEqual(offered, ["Water", "Benzene", "Fullerene"]);
+            for (const example of ["water", "benzene", "fullerene"]) {
+                const count = await tab.evaluate(() => document.querySelectorAll(".entry").length);
+                await tab.click(`#examples-offer [data-example=${example}]`);
+                await tab.waitForFunction(SETTLED, { polling: 50 }, count);
+                const [entry] = await entriesOf(tab, count);
+                const expected = readFileSync(join(examples, example, "expected.F01.F05"));
+                assert.equal(entry.source, `${example}.F05`);
+                assert.equal(entry.state, "done", example);
+                assert.equal(entry.download.name, `${example}.F01.F05`);
+                assert.deepEqual(await downloaded(entry.download), expected, example);
+                assert.equal(entry.shown, true, example);
+                assert.match(await tab.$eval("#formula", (f) => f.textContent), new RegExp(`\\(${example}\\.F05\\)$`));
+                await drawn(tab);
+            }
+        });
+
+        test("the table is on the screen before the viewer draws the molecule", { skip: name !== "chromium" && "firefox-esr headless has no WebGL here: nothing is drawn" }, async () => {
+            const own = await browser.newPage();
+            // At the viewer's first drawing after the table came into the
+            // page: whether a frame had begun since (the browser paints
+            // the frame after its callbacks).
+            await own.evaluateOnNewDocument(() => {
+                const seen = { tabled: false, framed: false, drawn: null };
+                globalThis.order = seen;
+                new MutationObserver(() => {
+                    if (!seen.tabled && document.querySelector(".entry[data-source='cluster.F05'] .result:not([hidden])")) {
+                        seen.tabled = true;
+                        requestAnimationFrame(() => { seen.framed = true; });
+                    }
+                }).observe(document, { subtree: true, childList: true, attributes: true });
+                for (const context of [WebGLRenderingContext, WebGL2RenderingContext]) {
+                    for (const call of ["drawArrays", "drawElements"]) {
+                        const drawing = context.prototype[call];
+                        context.prototype[call] = function (...args) {
+                            seen.drawn ??= { tabled: seen.tabled, framed: seen.framed };
+                            return drawing.apply(this, args);
+                        };
+                    }
+                }
+            });
+            await own.goto(pathToFileURL(page).href);
+            await choose([file("cluster.F05", execFileSync(writer, { input: cluster(999) }))], own);
+            const { drawn } = await own.evaluate(() => globalThis.order);
+            await own.close();
+            assert.deepEqual(drawn, { tabled: true, framed: true });
         });
 
         test("a program that traps ends its entry as failed and says so", async () => {
@@ -192,7 +291,9 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             const [entry] = await choose([file("water.F05", WATER)], own);
             await own.close();
             assert.equal(entry.state, "failed");
-            assert.match(entry.status, /stopped unexpectedly \(.*unreachable/i);
+            assert.match(entry.status, /^The conversion stopped unexpectedly/);
+            assert.match(entry.hint, /a fault of the page, not of your file/);
+            assert.match(entry.exit, /^crd2f01 stopped unexpectedly \(.*unreachable/i);
             assert.equal(entry.result, null);
             assert.equal(entry.download, null);
         });
@@ -210,6 +311,9 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 // column: the hydrogens' spread, the largest, is across.
                 await tab.setViewport({ width: 1280, height: 1000 });
                 await tab.$eval("#viewer", (v) => v.scrollIntoView());
+                // The viewer takes its new size in a frame's resize step;
+                // a click before it would be cast through the old one.
+                await frames(tab);
                 const box = await (await tab.$("#viewer canvas")).boundingBox();
                 for (let y = 0.1; y < 0.9; y += 0.01) {
                     await tab.mouse.click(box.x + box.width / 2, box.y + box.height * y);
@@ -233,7 +337,8 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             await input.uploadFile(big);
             await input.uploadFile(small);
             await tab.waitForFunction((n) => document.querySelectorAll(".entry").length === n + 2 &&
-                document.querySelectorAll(".entry[data-state=running]").length === 0, { polling: 100, timeout: 120000 }, count);
+                document.querySelectorAll(".entry[data-state=running]").length === 0 &&
+                document.body.dataset.viewer === "ready", { polling: 100, timeout: 120000 }, count);
             const [second, first] = await entriesOf(tab, count);
             assert.equal(first.source, "big.F05");
             assert.equal(first.state, "failed");
@@ -340,6 +445,7 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 const show = await own.$(".entry:last-child .show");
                 await show.scrollIntoView();
                 await show.click();
+                await own.waitForFunction(() => document.body.dataset.viewer === "ready");
                 const seen = await own.evaluate(() => {
                     const r = document.getElementById("viewer").getBoundingClientRect();
                     return { top: r.top, bottom: r.bottom, height: innerHeight, title: document.getElementById("picture-title").textContent };
@@ -415,17 +521,15 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             assert.notEqual(pinched[3], turned[3], "a pinch did not zoom");
         });
 
-        test("the page's thread answers within 100 ms while a 200 MB file converts, and a run is stopped by Remove", async () => {
+        test("the page's thread goes on while a 200 MB file converts, and a run is stopped by Remove", async () => {
             const big = file("big200.F05", Buffer.alloc(200 << 20, "y".repeat(79) + "\n"));
             // A beat on the page's thread, from before the file is chosen to
-            // the end of its run: the longest wait between two beats.
+            // the end of its run: how many beats came while it ran (how
+            // long they wait is bench/page.mjs's figure).
             await tab.evaluate(() => {
-                const beat = { last: performance.now(), most: 0, during: 0, stop: false };
+                const beat = { during: 0, stop: false };
                 globalThis.beat = beat;
                 const tick = () => {
-                    const now = performance.now();
-                    beat.most = Math.max(beat.most, now - beat.last);
-                    beat.last = now;
                     beat.during += document.querySelector(".entry[data-state=running]") ? 1 : 0;
                     if (!beat.stop) {
                         setTimeout(tick, 0);
@@ -441,7 +545,6 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             assert.equal(entry.state, "failed");
             assert.equal(entry.messages, nativeMessages(readFileSync(big)).replaceAll("\r\n", "\n"));
             assert.ok(beat.during > 0, "no beat while the file converted");
-            assert.ok(beat.most < 100, `the page did not answer for ${Math.round(beat.most)} ms`);
             // Removed while it runs, the entry goes at once and its Worker
             // with it.
             const count = await tab.evaluate(() => document.querySelectorAll(".entry").length);
@@ -455,7 +558,7 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
 
         test("a file no conversion can use is refused before it is read whole", async () => {
             const cases = [
-                { name: "huge.xyz", bytes: Buffer.alloc((64 << 20) + 1, "H 0 0 0\n"), status: /huge\.xyz is over 64 MiB.*refused unread/ },
+                { name: "huge.xyz", bytes: Buffer.alloc((64 << 20) + 1, "H 0 0 0\n"), status: /^Not read: huge\.xyz is over 64 MiB, far more than an XYZ of 999 atoms/ },
             ];
             for (const c of cases) {
                 const [entry] = await choose([file(c.name, c.bytes)]);
@@ -464,7 +567,7 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 assert.equal(entry.download, null, c.name);
                 assert.equal(entry.f05, null, c.name);
             }
-            assert.match(await tab.$eval("#limits", (l) => l.textContent), /over 256 MiB is refused unread/);
+            assert.match(await tab.$eval("#limits", (l) => l.textContent), /^The page reads files of up to 256 MiB, and a \.xyz file of up to 64 MiB/);
         });
 
         test("an older result of one 100 MB line is compared, shown in a bounded form", async () => {
@@ -512,15 +615,14 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 const [entry] = await choose([file(c.name, c.text)]);
                 if (expected === null) {
                     assert.equal(entry.f05, null, c.name);
-                    assert.doesNotMatch(entry.status, /Read as XYZ/, c.name);
-                    const hint = await tab.$eval(".entry", (e) => e.querySelector(".hint")?.textContent ?? null);
-                    assert.equal(hint !== null, c.hint, c.name);
-                    if (c.hint) {
-                        assert.match(hint, /^\S+ is neither an F05, an XYZ nor an F01\.F05 by its content\. The page reads an F05/, c.name);
-                    }
+                    assert.doesNotMatch(entry.exit, /xyz2f05/, c.name);
+                    // Of no kind it reads, or an F05 that fails.
+                    assert.equal(/^No coordinates found: this is neither/.test(entry.status), c.hint, c.name);
+                    assert.match(entry.hint, c.hint ? /^The page reads an F05/ : /^The program's line below/, c.name);
                 } else {
                     assert.deepEqual(await downloaded(entry.f05), expected, c.name);
-                    assert.match(entry.status, /^Read as XYZ/, c.name);
+                    assert.match(entry.status, /^Converted from the XYZ: /, c.name);
+                    assert.match(entry.exit, /^xyz2f05 made it an F05\. crd2f01's exit status 0/, c.name);
                     // What it warns of (a column left out) is told first.
                     const { err } = writerRun(c.name, c.text);
                     assert.ok((entry.messages ?? "").startsWith(err), `${c.name}: ${entry.messages} without ${err}`);
@@ -529,43 +631,6 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             // The cases hold both answers of xyz2f05 as it is now.
             const answers = new Set(cases.map((c) => writerResult(c.name, c.text) === null));
             assert.equal(answers.size, 2);
-        });
-
-        test("memory after 100 conversions is within 10 % of memory after 10", { skip: name !== "chromium" && "the heap is measured through chromium's DevTools protocol" }, async () => {
-            const source = file("benzene.F05", readFileSync(join(examples, "benzene", "F05")));
-            // The heap's objects, from a snapshot (which collects the
-            // garbage first), without the code that V8 compiles as the
-            // page's functions get hot: that grows with use, not with data.
-            const session = await tab.createCDPSession();
-            const heap = async () => {
-                const chunks = [];
-                const take = (event) => chunks.push(event.chunk);
-                session.on("HeapProfiler.addHeapSnapshotChunk", take);
-                await session.send("HeapProfiler.takeHeapSnapshot", { reportProgress: false });
-                session.off("HeapProfiler.addHeapSnapshotChunk", take);
-                const { snapshot: { meta }, nodes } = JSON.parse(chunks.join(""));
-                const width = meta.node_fields.length;
-                const type = meta.node_fields.indexOf("type");
-                const size = meta.node_fields.indexOf("self_size");
-                const code = meta.node_types[0].indexOf("code");
-                let bytes = 0;
-                for (let i = 0; i < nodes.length; i += width) {
-                    bytes += nodes[i + type] === code ? 0 : nodes[i + size];
-                }
-                return bytes;
-            };
-            const converted = async (n) => {
-                for (let k = 0; k < n; ++k) {
-                    await choose([source]);
-                    // Removing the entry frees it: what stays is what leaks.
-                    await tab.$eval(".entry .remove", (b) => b.click());
-                }
-            };
-            await converted(10);
-            const after10 = await heap();
-            await converted(90);
-            const after100 = await heap();
-            assert.ok(after100 <= after10 * 1.1, `${after10} bytes after 10, ${after100} after 100`);
         });
 
         test("the page's own policy is in force: no violation, no request, nothing on the console", async () => {
