@@ -53,7 +53,7 @@ Fortran module are in libcrd2f01-dev.")
 # The control files dpkg-shlibdeps and ldconfig want: shlibs, symbols (each
 # call since the version that brought it) and the ldconfig trigger.
 set(runtime_control ${CMAKE_BINARY_DIR}/debian/libcrd2f01-0)
-file(WRITE ${runtime_control}/shlibs "libcrd2f01 0 libcrd2f01-0 (>= 0.4.0)\n")
+file(WRITE ${runtime_control}/shlibs "libcrd2f01 0 libcrd2f01-0 (>= 0.5.0)\n")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/libcrd2f01-0.symbols ${runtime_control}/symbols COPYONLY)
 file(WRITE ${runtime_control}/triggers "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
