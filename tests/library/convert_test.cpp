@@ -113,6 +113,37 @@ TEST(Convert, TwoThreadsAtOnceEachGetTheirOwnResult)
     EXPECT_EQ(wrong_fullerene, 0);
 }
 
+// A batch on several threads gives each source what convert() gives it,
+// in the sources' order, whatever the count of threads: more threads than
+// sources, one, one a processor.
+TEST(ConvertMany, GivesEachSourceItsOwnConversionInOrder)
+{
+    std::vector<std::string> held;
+    for (const Case& c : cases()) {
+        held.push_back(c.source);
+    }
+    for (int i = 0; i < 50; ++i) { // a batch longer than the threads, of mixed sizes
+        held.push_back(example(i % 2 == 0 ? "water" : "fullerene"));
+    }
+    const std::vector<std::string_view> sources(held.begin(), held.end());
+    std::vector<Conversion> one_by_one;
+    for (const std::string_view source : sources) {
+        one_by_one.push_back(convert(source));
+    }
+    for (const unsigned threads : {0U, 1U, 3U, 1000U}) {
+        const std::vector<Conversion> batch = convert_many(sources, threads);
+        ASSERT_EQ(batch.size(), sources.size()) << threads;
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+            EXPECT_EQ(batch[k].result, one_by_one[k].result) << threads << " threads, source " << k;
+            EXPECT_EQ(batch[k].console, one_by_one[k].console) << threads << " threads, source " << k;
+            EXPECT_EQ(batch[k].diagnostics, one_by_one[k].diagnostics) << threads << " threads, source " << k;
+            EXPECT_EQ(batch[k].status, one_by_one[k].status) << threads << " threads, source " << k;
+        }
+    }
+    EXPECT_EQ(convert_many(sources, 4)[0].result, expected_result("water"));
+    EXPECT_TRUE(convert_many({}, 4).empty());
+}
+
 // Run in a directory holding an F05 of its own, with variables that name
 // other files: the run reads the bytes given, writes no file and no byte
 // to the process's standard streams.
