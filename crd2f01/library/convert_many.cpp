@@ -12,7 +12,8 @@
 
 namespace crd2f01 {
 
-std::vector<Conversion> convert_many(std::span<const std::string_view> sources, [[maybe_unused]] unsigned threads)
+std::vector<Conversion> convert_many(std::span<const std::string_view> sources,
+                                     [[maybe_unused]] unsigned threads)
 {
     std::vector<Conversion> results(sources.size());
 #ifndef __wasi__
@@ -39,14 +40,14 @@ std::vector<Conversion> convert_many(std::span<const std::string_view> sources, 
                 }
             }
         };
-        {
+        { // the pool joins at the end of this block
             std::vector<std::jthread> pool;
             pool.reserve(workers - 1);
             for (std::size_t k = 1; k < workers; ++k) {
                 pool.emplace_back(work);
             }
             work(); // the calling thread is one of them
-        } // the pool joins here
+        }
         if (failure) {
             std::rethrow_exception(failure);
         }

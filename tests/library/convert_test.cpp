@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
@@ -111,6 +113,32 @@ TEST(Convert, TwoThreadsAtOnceEachGetTheirOwnResult)
     second.join();
     EXPECT_EQ(wrong_water, 0);
     EXPECT_EQ(wrong_fullerene, 0);
+}
+
+// The source is read where it lies, only as far as the run reads it: a
+// view whose bytes past the block's neighbourhood cannot be read at all
+// (pages of no access) converts, where a copy of the view would fault.
+TEST(Convert, ReadsTheSourceInPlaceOnlyAsFarAsTheRunReads)
+{
+    const std::string water = example("water");
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t readable = 256 * 1024; // well past the run's read-ahead
+    const std::size_t size = readable + 256 * page;
+    void* const mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* const bytes = static_cast<char*>(mapped);
+    std::memcpy(bytes, water.data(), water.size());
+    std::memset(bytes + water.size(), 'x', readable - water.size());
+    ASSERT_EQ(::mprotect(bytes + readable, size - readable, PROT_NONE), 0);
+    const std::string_view source(bytes, size);
+    const Conversion conversion = convert(source);
+    const std::vector<Conversion> batch = convert_many(std::vector<std::string_view>(3, source), 3);
+    ::munmap(mapped, size);
+    EXPECT_EQ(conversion.result, expected_result("water"));
+    EXPECT_EQ(conversion.status, 0) << conversion.console;
+    for (const Conversion& c : batch) {
+        EXPECT_EQ(c.result, expected_result("water"));
+    }
 }
 
 // A batch on several threads gives each source what convert() gives it,
