@@ -1,5 +1,6 @@
-// library_bench F05 [COUNT]: converts the file COUNT times in this one
-// process with crd2f01::convert() and prints the molecules per second.
+// library_bench F05 [COUNT [THREADS]]: converts the file COUNT times in
+// this one process with crd2f01::convert() and prints the molecules per
+// second; with THREADS, in one crd2f01::convert_many() batch on that many.
 #include "crd2f01/crd2f01.hpp"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -20,7 +22,19 @@ int main(int argc, char** argv)
     const long count = argc > 2 ? std::atol(argv[2]) : 20000;
     std::size_t bytes = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < count; ++i) {
+    std::vector<crd2f01::Conversion> runs; // freed after the clock stops
+    if (argc > 3) {
+        const std::vector<std::string_view> batch(static_cast<std::size_t>(count), f05);
+        runs = crd2f01::convert_many(batch, static_cast<unsigned>(std::atoi(argv[3])));
+        for (const crd2f01::Conversion& run : runs) {
+            if (run.status != 0) {
+                std::fputs(run.diagnostics.c_str(), stderr);
+                return 1;
+            }
+            bytes += run.result.size();
+        }
+    }
+    for (long i = 0; i < count && argc <= 3; ++i) {
         const crd2f01::Conversion run = crd2f01::convert(f05);
         if (run.status != 0) {
             std::fputs(run.diagnostics.c_str(), stderr);

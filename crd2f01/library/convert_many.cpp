@@ -22,15 +22,22 @@ std::vector<Conversion> convert_many(std::span<const std::string_view> sources,
     }
     const std::size_t workers = std::min<std::size_t>(threads, sources.size());
     if (workers > 1) {
-        // Each worker takes the next source not yet taken: molecules of very
-        // different sizes still keep every thread busy to the end.
+        // Each worker takes the next few sources not yet taken: molecules of
+        // very different sizes still keep every thread busy to the end, and
+        // a run of neighbours each (not one source at a time) keeps the
+        // threads from contending for the counter and for the cache lines
+        // of neighbouring results, which held 8 threads to 3 times one.
+        const std::size_t run = std::clamp<std::size_t>(sources.size() / (workers * 16), 1, 16);
         std::atomic<std::size_t> next{0};
         std::exception_ptr failure; // std::bad_alloc in a worker, thrown again here
         std::mutex failure_held;
         const auto work = [&] {
             try {
-                for (std::size_t k = next++; k < sources.size(); k = next++) {
-                    results[k] = convert(sources[k]);
+                for (std::size_t first = next.fetch_add(run); first < sources.size();
+                     first = next.fetch_add(run)) {
+                    for (std::size_t k = first; k < std::min(first + run, sources.size()); ++k) {
+                        results[k] = convert(sources[k]);
+                    }
                 }
             } catch (...) {
                 next = sources.size();
