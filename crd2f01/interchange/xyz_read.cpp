@@ -487,7 +487,7 @@ bool XyzReader::atom(std::string_view line)
         if (!std::isfinite(value)) {
             return refuse(at_line(message, line_).quoted(word).put(" is beyond what a double holds"));
         }
-        if (!bohr_field(value)) {
+        if (!fits_bohr_field(value)) {
             return refuse(at_line(message, line_)
                               .put("the coordinate ")
                               .quoted(word)
