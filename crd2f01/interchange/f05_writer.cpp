@@ -34,12 +34,24 @@ FixedText fixed_text(double angstrom)
     return text;
 }
 
-// Whether crd2f01 writes `wanted` for the field text: read in bohr, times
-// the factor.
-bool converts_to(const BohrField& field, const FixedText& wanted)
+// Whether crd2f01 writes `wanted` for the field text of `t`: read in bohr,
+// times the factor. The text is read as the reader takes its aligned
+// layout (every written field has it), from the digits without making
+// the text; the tests hold this to reading the text itself.
+bool converts_to(const BohrDigits& t, const FixedText& wanted)
 {
-    const RealField read = read_exponent_field({field.data(), field.size()}, BOHR_DECIMALS);
-    return read.error == FieldError::none && fixed_text(BOHR_TO_ANGSTROM * read.value) == wanted;
+    const std::int64_t power = t.exponent - BOHR_DECIMALS;
+    RealField read;
+    if (exponent_field::divides_by_exact_power(t.digits, power)) {
+        read.value = exponent_field::divide_by_exact_power(t.digits, power, t.negative);
+    } else {
+        read = exponent_field::scale_and_round(exponent_field::strip_trailing_zeros(t.digits, power),
+                                               t.negative, false);
+    }
+    if (read.error != FieldError::none) {
+        return false;
+    }
+    return fixed_text(BOHR_TO_ANGSTROM * read.value) == wanted;
 }
 
 // A double-double: hi + lo, |lo| at most half an ulp of hi.
@@ -224,9 +236,8 @@ std::optional<BohrField> bohr_field_of(double angstrom)
     for (int distance = 0; distance <= STEPS; ++distance) {
         for (const int step : {distance, -distance}) {
             if (const std::optional<BohrDigits> t = stepped(start, step)) {
-                const BohrField field = bohr_field_text(*t);
-                if (converts_to(field, wanted)) {
-                    return field;
+                if (converts_to(*t, wanted)) {
+                    return bohr_field_text(*t);
                 }
             }
             if (distance == 0) {
