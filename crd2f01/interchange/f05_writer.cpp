@@ -7,6 +7,7 @@
 #include "crd2f01/numbers/number_write.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +98,9 @@ std::optional<BohrDigits> nearest_by_scaling(double magnitude)
 {
     constexpr double LOWEST = static_cast<double>(BOHR_DIGITS_END / 10);
     constexpr double END = static_cast<double>(BOHR_DIGITS_END);
-    int binary = 0;
-    std::frexp(magnitude, &binary); // 2^(binary-1) <= magnitude < 2^binary
+    // 2^(binary-1) <= magnitude < 2^binary, for a normal magnitude; a
+    // subnormal one is far below the exponent's two digits either way.
+    const int binary = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1022;
     // The decimal exponent E (10^(E-1) <= magnitude < 10^E), or one below;
     // rounding may add one more.
     int exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120)) + 1;
