@@ -227,6 +227,21 @@ std::optional<FixedText> wanted_text(double angstrom)
     return wanted;
 }
 
+// Whether the nearest text's value comes back to the same five decimals
+// for certain, so that the search need not test it: the value that comes
+// back lies within 5.000001e-10 of the input, relatively (half a unit of
+// the text's tenth digit, then three roundings of a double), and no
+// midpoint between two five-decimal texts lies that near the input (with
+// a margin of 1e-6 of a unit for the scaling by 10^5 here and the
+// writer's extended rounding). Values below 1e-4 go to the search, whose
+// text may then be a signed zero.
+bool far_from_a_midpoint(double angstrom)
+{
+    const double units = std::fabs(angstrom) * 1e5;
+    const double fraction = units - std::floor(units);
+    return units >= 10.0 && std::fabs(fraction - 0.5) > units * 5.1e-10 + 1e-6;
+}
+
 std::optional<BohrField> bohr_field_of(double angstrom)
 {
     const std::optional<FixedText> wanted_or_none = wanted_text(angstrom);
@@ -235,6 +250,9 @@ std::optional<BohrField> bohr_field_of(double angstrom)
     }
     const FixedText& wanted = *wanted_or_none;
     const BohrDigits start = nearest(angstrom / BOHR_TO_ANGSTROM);
+    if (far_from_a_midpoint(angstrom)) {
+        return bohr_field_text(start); // what the first try below would give
+    }
     for (int distance = 0; distance <= STEPS; ++distance) {
         for (const int step : {distance, -distance}) {
             if (const std::optional<BohrDigits> t = stepped(start, step)) {
@@ -293,6 +311,7 @@ F05Text write_f05(const Molecule& molecule)
         append_record(out, record, molecule.crlf);
     }
     std::vector<int> numbers;
+    numbers.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
         const int z = molecule.atoms[k].atomic_number;
         if (constexpr IntegerRange range = integer_range(ATOMIC_NUMBER_WIDTH); !range.holds(z)) {
@@ -304,7 +323,9 @@ F05Text write_f05(const Molecule& molecule)
     }
     for (std::size_t first = 0; first < count; first += ATOMIC_NUMBERS_PER_RECORD) {
         const std::size_t n = std::min<std::size_t>(ATOMIC_NUMBERS_PER_RECORD, count - first);
-        append_record(out, atomic_number_record(std::span(numbers).subspan(first, n)), molecule.crlf);
+        std::array<char, RECORD_WITH_TERMINATOR> record;
+        append_record(out, crd2f01::atomic_number_record(std::span(numbers).subspan(first, n), record),
+                      molecule.crlf);
     }
     append_record(out, " cartesian coordinates (bohr)                                       neq",
                   molecule.crlf);

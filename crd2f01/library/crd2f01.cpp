@@ -57,6 +57,7 @@ Written write_f05(const Molecule& molecule, const F05Options& options)
     interchange::Molecule written;
     written.header = options.header;
     written.crlf = options.crlf;
+    written.atoms.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
         const std::array<double, 3>& p = molecule.positions[k];
         written.atoms.push_back({molecule.numbers[k], p[0], p[1], p[2],

@@ -142,6 +142,10 @@ TEST(F05Writer, SearchGivesTheTextsTheFirstSearchGave)
         angstrom.push_back(uniform(-1000.0, 10000.0));
         angstrom.push_back(hundred_thousandths / 1e5);
         angstrom.push_back(ulps((hundred_thousandths + 0.5) / 1e5, 3));
+        // Near a midpoint by about as much as the text's tenth digit moves
+        // the value that comes back: where the search may skip its test.
+        const double midpoint = (hundred_thousandths + 0.5) / 1e5;
+        angstrom.push_back(midpoint * (1.0 + uniform(-2e-9, 2e-9)));
         angstrom.push_back(ulps(uniform(-1.0, 1.0) * std::pow(10.0, uniform(-110.0, 0.0)), 0));
     }
     std::size_t differ = 0;
