@@ -230,12 +230,22 @@ PYBIND11_MODULE(_crd2f01, module)
         [](const py::handle& sources, const py::object& threads) {
             unsigned count = 0; // one a processor
             if (!threads.is_none()) {
-                const long long given = threads.cast<long long>();
-                if (given < 1) {
+                if (PyBool_Check(threads.ptr()) != 0 || PyIndex_Check(threads.ptr()) == 0) {
+                    throw py::type_error("threads: " + std::string(py::repr(threads)) + " is not an integer");
+                }
+                const py::int_ integer = py::reinterpret_steal<py::int_>(PyNumber_Index(threads.ptr()));
+                if (!integer) {
+                    throw py::error_already_set();
+                }
+                int overflow = 0;
+                const long long given = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
+                if (overflow < 0 || (overflow == 0 && given < 1)) {
                     throw py::value_error("threads: at least 1, or None for one a processor");
                 }
-                count =
-                    static_cast<unsigned>(std::min<long long>(given, std::numeric_limits<unsigned>::max()));
+                // More threads than sources are never started.
+                count = overflow > 0 ? std::numeric_limits<unsigned>::max()
+                                     : static_cast<unsigned>(
+                                           std::min<long long>(given, std::numeric_limits<unsigned>::max()));
             }
             std::vector<HeldBuffer> held;
             for (const py::handle source : py::iter(sources)) {

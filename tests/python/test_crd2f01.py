@@ -144,8 +144,13 @@ def test_convert_many_refuses_what_it_cannot_convert():
     water = (EXAMPLES / "water" / "F05").read_bytes()
     with pytest.raises(TypeError, match="^sources: each: a bytes-like object is needed, not str"):
         crd2f01.convert_many([water, "h1\n"])
-    with pytest.raises(ValueError, match="^threads: at least 1"):
-        crd2f01.convert_many([water], threads=0)
+    for threads in (0, -1, -10**30):
+        with pytest.raises(ValueError, match="^threads: at least 1"):
+            crd2f01.convert_many([water], threads=threads)
+    for threads in ("4", 2.5, True):
+        with pytest.raises(TypeError, match="^threads: .* is not an integer"):
+            crd2f01.convert_many([water], threads=threads)
+    assert crd2f01.convert_many([water], threads=10**30)[0].status == 0
 
 
 ase = pytest.importorskip("ase")
