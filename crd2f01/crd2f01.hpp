@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,12 @@ struct Conversion {
 // Runs the very conversion `crd2f01` makes of a file F05 holding `f05`
 // into a new F01.F05, byte for byte.
 Conversion convert(std::string_view f05);
+
+// convert() of each source, on `threads` threads (0: one a processor),
+// the results in the sources' order. Each conversion's state is its own, so
+// the results are those of convert() one after another. The sources are read
+// where they lie and must stay unchanged until the call returns.
+std::vector<Conversion> convert_many(std::span<const std::string_view> sources, unsigned threads = 0);
 
 // A molecule as F05 and F01.F05 hold it, coordinates in angstrom.
 struct Molecule {

@@ -1,5 +1,6 @@
 // The Python module crd2f01._crd2f01, which the package crd2f01 gives as
-// its own: convert(), write_f05(), read_f05() and read_table() on bytes.
+// its own: convert(), convert_many(), write_f05(), read_f05() and
+// read_table() on bytes.
 // Refusals raise ValueError with the words the programs print; a
 // conversion's own stop is no refusal but its Conversion's status.
 #include "crd2f01/crd2f01.hpp"
@@ -8,9 +9,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -200,24 +204,49 @@ private:
     std::size_t atom_ = 0;
 };
 
-// Bytes-like data (bytes, bytearray, memoryview, ...) as a string of its
-// bytes. A str is refused: a file read as text has lost the line ends and
-// bytes that the conversion reads.
+// Bytes-like data (bytes, bytearray, memoryview, ...) held for a call: its
+// bytes read where they lie, without a copy. A str is refused: a file read
+// as text has lost the line ends and bytes that the conversion reads. While
+// held, a bytearray cannot be resized or freed (Python refuses it), so the
+// view stays valid with the GIL released; bytes another thread writes into
+// it meanwhile are read as they then are.
+class HeldBuffer {
+public:
+    HeldBuffer(const py::handle& data, const char* what)
+    {
+        if (PyObject_CheckBuffer(data.ptr()) == 0) {
+            throw py::type_error(
+                std::string(what) + ": a bytes-like object is needed, not " +
+                std::string(py::str(py::type::handle_of(data).attr("__name__"))) +
+                (py::isinstance<py::str>(data) ? " (read the file with open(name, \"rb\"))" : ""));
+        }
+        if (PyObject_GetBuffer(data.ptr(), &view_, PyBUF_SIMPLE) != 0) {
+            throw py::error_already_set();
+        }
+    }
+    HeldBuffer(HeldBuffer&& other) noexcept : view_(other.view_) { other.view_.obj = nullptr; }
+    HeldBuffer(const HeldBuffer&) = delete;
+    HeldBuffer& operator=(const HeldBuffer&) = delete;
+    HeldBuffer& operator=(HeldBuffer&&) = delete;
+    ~HeldBuffer()
+    {
+        if (view_.obj != nullptr) {
+            PyBuffer_Release(&view_); // with the GIL held, as every holder is destroyed
+        }
+    }
+    std::string_view bytes() const
+    {
+        return {static_cast<const char*>(view_.buf), static_cast<std::size_t>(view_.len)};
+    }
+
+private:
+    Py_buffer view_{};
+};
+
+// Bytes-like data as a string of its bytes.
 std::string bytes_of(const py::handle& data, const char* what)
 {
-    if (PyObject_CheckBuffer(data.ptr()) == 0) {
-        throw py::type_error(
-            std::string(what) + ": a bytes-like object is needed, not " +
-            std::string(py::str(py::type::handle_of(data).attr("__name__"))) +
-            (py::isinstance<py::str>(data) ? " (read the file with open(name, \"rb\"))" : ""));
-    }
-    Py_buffer view;
-    if (PyObject_GetBuffer(data.ptr(), &view, PyBUF_SIMPLE) != 0) {
-        throw py::error_already_set();
-    }
-    std::string bytes(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
-    PyBuffer_Release(&view);
-    return bytes;
+    return std::string(HeldBuffer(data, what).bytes());
 }
 
 // A header record: a str (its UTF-8) or bytes as they are.
@@ -283,12 +312,59 @@ PYBIND11_MODULE(_crd2f01, module)
     module.def(
         "convert",
         [](const py::handle& f05) {
-            const std::string source = bytes_of(f05, "f05");
+            const HeldBuffer source(f05, "f05");
             const py::gil_scoped_release unlocked;
-            return crd2f01::convert(source);
+            return crd2f01::convert(source.bytes());
         },
         py::arg("f05"),
-        "convert(f05: bytes) -> Conversion: the very run crd2f01 makes of a file F05 holding these bytes");
+        "convert(f05: bytes) -> Conversion: the very run crd2f01 makes of a file F05 holding these bytes\n"
+        "(any bytes-like object, read where it lies)");
+
+    module.def(
+        "convert_many",
+        [](const py::handle& sources, const py::object& threads) {
+            unsigned count = 0; // one a processor
+            if (!threads.is_none()) {
+                if (PyBool_Check(threads.ptr()) != 0 || PyIndex_Check(threads.ptr()) == 0) {
+                    throw py::type_error("threads: " + std::string(py::repr(threads)) + " is not an integer");
+                }
+                const py::int_ integer = py::reinterpret_steal<py::int_>(PyNumber_Index(threads.ptr()));
+                if (!integer) {
+                    throw py::error_already_set();
+                }
+                int overflow = 0;
+                const long long given = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
+                if (overflow < 0 || (overflow == 0 && given < 1)) {
+                    throw py::value_error("threads: at least 1, or None for one a processor");
+                }
+                // More threads than sources are never started.
+                count = overflow > 0 ? std::numeric_limits<unsigned>::max()
+                                     : static_cast<unsigned>(
+                                           std::min<long long>(given, std::numeric_limits<unsigned>::max()));
+            }
+            std::vector<HeldBuffer> held;
+            for (const py::handle source : py::iter(sources)) {
+                held.emplace_back(source, "sources: each");
+            }
+            std::vector<std::string_view> views;
+            views.reserve(held.size());
+            for (const HeldBuffer& buffer : held) {
+                views.push_back(buffer.bytes());
+            }
+            std::vector<crd2f01::Conversion> conversions;
+            {
+                const py::gil_scoped_release unlocked; // once for the whole batch
+                conversions = crd2f01::convert_many(views, count);
+            }
+            py::list out(conversions.size());
+            for (std::size_t k = 0; k < conversions.size(); ++k) {
+                out[k] = py::cast(std::move(conversions[k]));
+            }
+            return out;
+        },
+        py::arg("sources"), py::arg("threads") = py::none(),
+        "convert_many(sources, threads=None) -> list of Conversion: convert() of each bytes-like source,\n"
+        "in their order, on that many threads (None: one a processor), the GIL released for the batch");
 
     module.def(
         "write_f05",

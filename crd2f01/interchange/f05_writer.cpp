@@ -6,6 +6,8 @@
 #include "crd2f01/numbers/number_read.hpp"
 #include "crd2f01/numbers/number_write.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,32 +25,132 @@ std::string text_of(const BohrDigits& t)
     return {field.data(), field.size()};
 }
 
-std::string fixed_text(double angstrom)
+using FixedText = std::array<char, COORDINATE_WIDTH>;
+
+FixedText fixed_text(double angstrom)
 {
-    std::string text(static_cast<std::size_t>(COORDINATE_WIDTH), ' ');
+    FixedText text;
+    text.fill(' ');
     write_fixed_field(angstrom, COORDINATE_DECIMALS, text);
     return text;
 }
 
-// What crd2f01 writes for the field text: read in bohr, times the factor.
-std::string converted(const std::string& field)
+// Whether crd2f01 writes `wanted` for the field text of `t`: read in bohr,
+// times the factor. The text is read as the reader takes its aligned
+// layout (every written field has it), from the digits without making
+// the text; the tests hold this to reading the text itself.
+bool converts_to(const BohrDigits& t, const FixedText& wanted)
 {
-    const RealField read = read_exponent_field(field, BOHR_DECIMALS);
-    return read.error == FieldError::none ? fixed_text(BOHR_TO_ANGSTROM * read.value) : std::string();
+    const std::int64_t power = t.exponent - BOHR_DECIMALS;
+    RealField read;
+    if (exponent_field::divides_by_exact_power(t.digits, power)) {
+        read.value = exponent_field::divide_by_exact_power(t.digits, power, t.negative);
+    } else {
+        read = exponent_field::scale_and_round(exponent_field::strip_trailing_zeros(t.digits, power),
+                                               t.negative, false);
+    }
+    if (read.error != FieldError::none) {
+        return false;
+    }
+    return fixed_text(BOHR_TO_ANGSTROM * read.value) == wanted;
+}
+
+// A double-double: hi + lo, |lo| at most half an ulp of hi.
+struct Wide {
+    double hi = 0;
+    double lo = 0;
+};
+
+// hi + lo = a x b exactly (Dekker's product, without a fused multiply-add:
+// the same on every target).
+constexpr Wide exact_product(double a, double b)
+{
+    constexpr double SPLIT = 134217729.0; // 2^27 + 1
+    const double ca = SPLIT * a;
+    const double a_hi = ca - (ca - a);
+    const double a_lo = a - a_hi;
+    const double cb = SPLIT * b;
+    const double b_hi = cb - (cb - b);
+    const double b_lo = b - b_hi;
+    const double p = a * b;
+    return {p, ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo};
+}
+
+// 10^k to about 2^-100 (exact up to 10^22), for k below POWERS.
+constexpr int POWERS = 128;
+constexpr std::array<Wide, POWERS> POWERS_OF_TEN = [] {
+    std::array<Wide, POWERS> powers{};
+    powers[0] = {1.0, 0.0};
+    for (int k = 1; k < POWERS; ++k) {
+        const Wide p = exact_product(powers[k - 1].hi, 10.0);
+        const double lo = p.lo + powers[k - 1].lo * 10.0;
+        const double hi = p.hi + lo;
+        powers[k] = {hi, lo - (hi - p.hi)};
+    }
+    return powers;
+}();
+
+// The nearest ten-digit text of |bohr| > 0 with the two digits' exponent
+// held, from |bohr| x 10^k in double-double: nullopt where that cannot
+// tell which way it rounds (a fraction within 1e-9 of a half) or where k
+// falls outside the table, left to the exact conversion below.
+std::optional<BohrDigits> nearest_by_scaling(double magnitude)
+{
+    constexpr double LOWEST = static_cast<double>(BOHR_DIGITS_END / 10);
+    constexpr double END = static_cast<double>(BOHR_DIGITS_END);
+    // 2^(binary-1) <= magnitude < 2^binary, for a normal magnitude; a
+    // subnormal one is far below the exponent's two digits either way.
+    const int binary = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1022;
+    // The decimal exponent E (10^(E-1) <= magnitude < 10^E), or one below;
+    // rounding may add one more.
+    int exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120)) + 1;
+    if (exponent + 2 < -BOHR_LARGEST_EXPONENT) {
+        return BohrDigits{false, 0, exponent}; // too small for two exponent digits even rounded up
+    }
+    for (int tries = 0; tries < 4; ++tries) {
+        const int k = BOHR_DECIMALS - exponent;
+        if (k < 0 || k >= POWERS) {
+            return std::nullopt;
+        }
+        const Wide scaled = exact_product(magnitude, POWERS_OF_TEN[k].hi);
+        const double lo = scaled.lo + magnitude * POWERS_OF_TEN[k].lo;
+        const double whole = std::floor(scaled.hi);
+        const double fraction = (scaled.hi - whole) + lo; // in (-tiny, 1 + tiny)
+        if (std::fabs(fraction - 0.5) < 1e-9) {
+            return std::nullopt;
+        }
+        const double n = fraction < 0.5 ? whole : whole + 1;
+        if (n < LOWEST) {
+            --exponent;
+        } else if (n > END) {
+            ++exponent;
+        } else if (n == END) { // rounded up to eleven digits
+            return BohrDigits{false, BOHR_DIGITS_END / 10, exponent + 1};
+        } else {
+            return BohrDigits{false, static_cast<std::uint64_t>(n), exponent};
+        }
+    }
+    return std::nullopt;
 }
 
 // The nearest ten-digit text of `bohr`.
 BohrDigits nearest(double bohr)
 {
-    BohrDigits t{std::signbit(bohr), 0, 0};
     if (bohr == 0.0) {
         return {}; // zero, shown without a sign
     }
-    char digits[40];
-    std::snprintf(digits, sizeof digits, "%.*e", BOHR_DECIMALS - 1, std::fabs(bohr)); // d.ddddddddde+xx
-    const std::string s = digits;
-    t.digits = std::strtoull((s.substr(0, 1) + s.substr(2, BOHR_DECIMALS - 1)).c_str(), nullptr, 10);
-    t.exponent = std::atoi(s.c_str() + s.find('e') + 1) + 1;
+    BohrDigits t{std::signbit(bohr), 0, 0};
+    if (const std::optional<BohrDigits> scaled = nearest_by_scaling(std::fabs(bohr))) {
+        t.digits = scaled->digits;
+        t.exponent = scaled->exponent;
+    } else {
+        // Exact: glibc's printing rounds the exact binary value, ties to even.
+        char digits[40];
+        std::snprintf(digits, sizeof digits, "%.*e", BOHR_DECIMALS - 1, std::fabs(bohr)); // d.ddddddddde+xx
+        const std::string s = digits;
+        t.digits = std::strtoull((s.substr(0, 1) + s.substr(2, BOHR_DECIMALS - 1)).c_str(), nullptr, 10);
+        t.exponent = std::atoi(s.c_str() + s.find('e') + 1) + 1;
+    }
     if (t.exponent < -BOHR_LARGEST_EXPONENT) {
         t = {t.negative, 0, 0}; // too small for two exponent digits: zero
     }
@@ -108,23 +210,54 @@ std::string coordinate_record(const std::array<std::string, 3>& fields, int neq)
     return std::string(crd2f01::coordinate_record({fields[0], fields[1], fields[2]}, neq, out));
 }
 
-std::optional<std::string> bohr_field(double angstrom)
+namespace {
+
+// The 5-decimal text crd2f01 writes for the value, or nullopt when it
+// does not fit the columns.
+std::optional<FixedText> wanted_text(double angstrom)
 {
     // Tested before any formatting: the extended type takes finite values only.
     if (!std::isfinite(angstrom)) {
         return std::nullopt;
     }
-    const std::string wanted = fixed_text(angstrom);
-    if (wanted.find('*') != std::string::npos) {
+    const FixedText wanted = fixed_text(angstrom);
+    if (std::find(wanted.begin(), wanted.end(), '*') != wanted.end()) {
         return std::nullopt;
     }
+    return wanted;
+}
+
+// Whether the nearest text's value comes back to the same five decimals
+// for certain, so that the search need not test it: the value that comes
+// back lies within 5.000001e-10 of the input, relatively (half a unit of
+// the text's tenth digit, then three roundings of a double), and no
+// midpoint between two five-decimal texts lies that near the input (with
+// a margin of 1e-6 of a unit for the scaling by 10^5 here and the
+// writer's extended rounding). Values below 1e-4 go to the search, whose
+// text may then be a signed zero.
+bool far_from_a_midpoint(double angstrom)
+{
+    const double units = std::fabs(angstrom) * 1e5;
+    const double fraction = units - std::floor(units);
+    return units >= 10.0 && std::fabs(fraction - 0.5) > units * 5.1e-10 + 1e-6;
+}
+
+std::optional<BohrField> bohr_field_of(double angstrom)
+{
+    const std::optional<FixedText> wanted_or_none = wanted_text(angstrom);
+    if (!wanted_or_none) {
+        return std::nullopt;
+    }
+    const FixedText& wanted = *wanted_or_none;
     const BohrDigits start = nearest(angstrom / BOHR_TO_ANGSTROM);
+    if (far_from_a_midpoint(angstrom)) {
+        return bohr_field_text(start); // what the first try below would give
+    }
     for (int distance = 0; distance <= STEPS; ++distance) {
         for (const int step : {distance, -distance}) {
             if (const std::optional<BohrDigits> t = stepped(start, step)) {
-                const std::string field = text_of(*t);
-                if (converted(field) == wanted) {
-                    return field;
+                if (converts_to(*t, wanted)) {
+                    return bohr_field_text(*t);
                 }
             }
             if (distance == 0) {
@@ -133,6 +266,19 @@ std::optional<std::string> bohr_field(double angstrom)
         }
     }
     return std::nullopt; // never met: a ten-digit text lies in every 5-decimal interval
+}
+
+} // namespace
+
+bool fits_bohr_field(double angstrom)
+{
+    return wanted_text(angstrom).has_value(); // the search then always finds a text
+}
+
+std::optional<std::string> bohr_field(double angstrom)
+{
+    const std::optional<BohrField> field = bohr_field_of(angstrom);
+    return field ? std::optional<std::string>(std::in_place, field->data(), field->size()) : std::nullopt;
 }
 
 F05Text write_f05(const Molecule& molecule)
@@ -147,6 +293,8 @@ F05Text write_f05(const Molecule& molecule)
                       std::to_string(MAX_ATOM_RECORDS - 1));
     }
     std::string out;
+    out.reserve((molecule.header.size() + count / ATOMIC_NUMBERS_PER_RECORD + 3 + count) *
+                RECORD_WITH_TERMINATOR);
     for (std::size_t i = 0; i < molecule.header.size(); ++i) {
         const std::string& header = molecule.header[i];
         const std::string record = header.empty() ? " " : header;
@@ -163,6 +311,7 @@ F05Text write_f05(const Molecule& molecule)
         append_record(out, record, molecule.crlf);
     }
     std::vector<int> numbers;
+    numbers.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
         const int z = molecule.atoms[k].atomic_number;
         if (constexpr IntegerRange range = integer_range(ATOMIC_NUMBER_WIDTH); !range.holds(z)) {
@@ -174,36 +323,45 @@ F05Text write_f05(const Molecule& molecule)
     }
     for (std::size_t first = 0; first < count; first += ATOMIC_NUMBERS_PER_RECORD) {
         const std::size_t n = std::min<std::size_t>(ATOMIC_NUMBERS_PER_RECORD, count - first);
-        append_record(out, atomic_number_record(std::span(numbers).subspan(first, n)), molecule.crlf);
+        std::array<char, RECORD_WITH_TERMINATOR> record;
+        append_record(out, crd2f01::atomic_number_record(std::span(numbers).subspan(first, n), record),
+                      molecule.crlf);
     }
     append_record(out, " cartesian coordinates (bohr)                                       neq",
                   molecule.crlf);
     for (std::size_t k = 0; k < count; ++k) {
         const MoleculeAtom& atom = molecule.atoms[k];
         const int neq = atom.neq.value_or(static_cast<int>(k + 1));
-        const std::string which = "atom " + std::to_string(k + 1);
+        const auto which = [k] { return "atom " + std::to_string(k + 1); }; // made only for a refusal
         // NEQ goes on into the table's narrower column.
         if (!ROW_NEQ_RANGE.holds(neq)) {
-            return refuse(which + ": NEQ " + std::to_string(neq) + " does not fit its " +
+            return refuse(which() + ": NEQ " + std::to_string(neq) + " does not fit its " +
                           std::to_string(ROW_NEQ_WIDTH) + " columns (" + ROW_NEQ_RANGE.text() + ")");
         }
         if (neq == CLOSING_NEQ) {
-            return refuse(which + ": NEQ " + std::to_string(CLOSING_NEQ) + " would end the coordinate block");
+            return refuse(which() + ": NEQ " + std::to_string(CLOSING_NEQ) +
+                          " would end the coordinate block");
         }
         if (k == 0 && !neq_marks_the_block(neq)) {
             return refuse("atom 1: NEQ " + std::to_string(neq) + " does not end in the digit " +
                           MARKER.back() + ", which marks the first coordinate record");
         }
-        std::array<std::string, 3> fields;
+        std::array<BohrField, 3> fields;
         const std::array<double, 3> angstrom = {atom.x, atom.y, atom.z};
         for (std::size_t axis = 0; axis < 3; ++axis) {
-            const std::optional<std::string> field = bohr_field(angstrom[axis]);
+            const std::optional<BohrField> field = bohr_field_of(angstrom[axis]);
             if (!field) {
-                return refuse(which + ": a coordinate outside " + coordinate_range_text() + " angstrom");
+                return refuse(which() + ": a coordinate outside " + coordinate_range_text() + " angstrom");
             }
             fields[axis] = *field;
         }
-        append_record(out, coordinate_record(fields, neq), molecule.crlf);
+        std::array<char, RECORD_WITH_TERMINATOR> record;
+        append_record(out,
+                      crd2f01::coordinate_record({std::string_view(fields[0].data(), fields[0].size()),
+                                                  std::string_view(fields[1].data(), fields[1].size()),
+                                                  std::string_view(fields[2].data(), fields[2].size())},
+                                                 neq, record),
+                      molecule.crlf);
     }
     std::array<char, RECORD_WITH_TERMINATOR> closing;
     append_record(out, closing_record(closing), molecule.crlf);

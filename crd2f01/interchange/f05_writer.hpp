@@ -44,6 +44,8 @@ F05Text write_f05(const Molecule& molecule);
 // The 20 columns of one coordinate in bohr for `angstrom`, or nullopt when
 // the value does not fit the result's columns (-999.99999 to 9999.99999).
 std::optional<std::string> bohr_field(double angstrom);
+// Whether bohr_field(angstrom) gives a field, without searching for it.
+bool fits_bohr_field(double angstrom);
 
 // The records' pieces, for those who lay out an F05 of their own (tests
 // that need a given bohr value, or a record out of place):

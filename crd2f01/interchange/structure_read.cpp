@@ -32,9 +32,17 @@ bool as_written(double angstrom, double& value)
 }
 
 // The system's own files, but the conversion's messages and lines kept for
-// the error it ends with.
+// the error it ends with, and the source served from a ByteSource under
+// its name: a regular file of no known identity (never the same as
+// another), rewound when the source can be.
 class Captured final : public os::HostFileSystem {
 public:
+    // The run opens the name as a C string: up to its first NUL.
+    Captured(std::string_view name, ByteSource& source)
+        : name_(name.substr(0, name.find('\0'))), source_(&source)
+    {
+    }
+
     bool output_is_terminal() override { return false; } // a captured console is no terminal
     SystemError write_output(std::span<const char> bytes) override
     {
@@ -46,8 +54,88 @@ public:
         diagnostic_text.append(bytes.data(), bytes.size());
         return SystemError::none;
     }
+    os::Found find_file(const char* name) override
+    {
+        return name == name_ ? os::Found{true, {os::FileKind::regular, {}, SystemError::none}}
+                             : os::HostFileSystem::find_file(name);
+    }
+    os::Opened open_read_only(const char* name) override
+    {
+        if (name != name_) {
+            return os::HostFileSystem::open_read_only(name);
+        }
+        opened_ = true;
+        return {SOURCE, SystemError::none};
+    }
+    os::Probed probe_kind(os::FileHandle file) override
+    {
+        return is_source(file) ? os::Probed{os::FileKind::regular, {}, SystemError::none}
+                               : os::HostFileSystem::probe_kind(file);
+    }
+    os::Tested can_rewind(os::FileHandle file) override
+    {
+        return is_source(file) ? os::Tested{source_->can_rewind(), SystemError::none}
+                               : os::HostFileSystem::can_rewind(file);
+    }
+    os::Transfer read(os::FileHandle file, std::span<char> into) override
+    {
+        if (!is_source(file)) {
+            return os::HostFileSystem::read(file, into);
+        }
+        std::size_t count = 0;
+        return source_->read(into, count) ? os::Transfer{count, SystemError::none}
+                                          : os::Transfer{0, SystemError::io_error};
+    }
+    SystemError seek_to(os::FileHandle file, std::uint64_t offset) override
+    {
+        if (!is_source(file)) {
+            return os::HostFileSystem::seek_to(file, offset);
+        }
+        return source_->seek_to(offset) ? SystemError::none : SystemError::illegal_seek;
+    }
+    SystemError close(os::FileHandle file) override
+    {
+        if (!is_source(file)) {
+            return os::HostFileSystem::close(file);
+        }
+        opened_ = false;
+        return SystemError::none;
+    }
+
     std::string console_text;
     std::string diagnostic_text;
+
+private:
+    // A handle no system gives: the source's.
+    static constexpr os::FileHandle SOURCE{-2};
+    bool is_source(os::FileHandle file) const { return opened_ && file.value == SOURCE.value; }
+
+    std::string name_;
+    ByteSource* source_;
+    bool opened_ = false;
+};
+
+// Bytes in memory as a source, read where they lie.
+class ViewSource final : public ByteSource {
+public:
+    explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
+    bool read(std::span<char> into, std::size_t& count) override
+    {
+        count = std::min(into.size(), bytes_.size() - at_);
+        std::memcpy(into.data(), bytes_.data() + at_, count);
+        at_ += count;
+        return true;
+    }
+    bool can_rewind() override { return true; }
+    bool seek_to(std::uint64_t offset) override
+    {
+        at_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
+        return true;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
 };
 
 class BytesSource final : public BlockSource {
@@ -218,11 +306,22 @@ std::string read_row(std::string_view record, StructureAtom& atom)
 
 Structure read_f05(std::string_view name, std::string_view bytes)
 {
+    ViewSource source(bytes);
+    Structure structure = read_f05(name, source);
+    if (structure.ok()) {
+        structure.title = title_of(bytes);
+    }
+    return structure;
+}
+
+Structure read_f05(std::string_view name, ByteSource& bytes)
+{
     Structure structure;
-    Captured captured;
+    Captured captured(name, bytes);
     RecordRun run(captured);
     const auto table = std::make_unique<AtomTable>();
-    const FileTable::Connection source = run.files.open_bytes(name, {bytes.data(), bytes.size()});
+    const FileTable::Connection source =
+        run.files.open(name, Disposition::must_exist, Access::read, Naming::as_given);
     const SourceRead read =
         source.failure ? SourceRead{source.failure, false} : read_source(run, *source.file, *table);
     if (read.failure) {
@@ -253,13 +352,17 @@ Structure read_f05(std::string_view name, std::string_view bytes)
         }
         structure.atoms.push_back(out);
     }
+    return structure;
+}
+
+std::string title_of(std::string_view bytes)
+{
     Records records(bytes); // the record is a view into its buffers
     const std::string_view title = records.next().value_or("");
     const std::size_t first = title.find_first_not_of(" \t\r");
-    if (first != std::string_view::npos) {
-        structure.title = title.substr(first, title.find_last_not_of(" \t\r") + 1 - first);
-    }
-    return structure;
+    return first == std::string_view::npos
+               ? std::string()
+               : std::string(title.substr(first, title.find_last_not_of(" \t\r") + 1 - first));
 }
 
 Structure read_f01(std::string_view name, std::string_view bytes)

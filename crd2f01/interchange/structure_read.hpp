@@ -5,6 +5,9 @@
 // as crd2f01 frames its files.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +28,32 @@ struct Structure {
     bool ok() const { return error.empty(); }
 };
 
-// `name` is what messages call the file.
+// Bytes read in order from their first, as a run reads its source: a
+// stream that another program holds open, read no further than the
+// conversion needs.
+class ByteSource {
+public:
+    ByteSource() = default;
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+    virtual ~ByteSource() = default;
+    // Bytes into `into`: how many (0 at the end), false after a read error.
+    virtual bool read(std::span<char> into, std::size_t& count) = 0;
+    // Whether the bytes can be read again from any offset; when not, the
+    // run keeps what it reads (in memory, then in a temporary file).
+    virtual bool can_rewind() = 0;
+    // Reads on from `offset` bytes after the first; false when it cannot.
+    virtual bool seek_to(std::uint64_t offset) = 0;
+};
+
+// `name` is what messages call the file. Only what the conversion reads
+// of the bytes is read. From a source, the title is left to title_of() of
+// its first bytes.
 Structure read_f05(std::string_view name, std::string_view bytes);
+Structure read_f05(std::string_view name, ByteSource& source);
+// An F05's title: its first record, framed as crd2f01 frames it, without
+// surrounding blanks; `bytes` need hold no more than the first 64 KiB.
+std::string title_of(std::string_view bytes);
 Structure read_f01(std::string_view name, std::string_view bytes);
 
 // Whether the bytes' first record is the table's header: the file is an

@@ -485,12 +485,11 @@ bool XyzReader::atom(std::string_view line)
                     .quoted(word)
                     .put(names_infinity_or_nan(word) ? " is not a finite number" : " is not a number"));
         }
-        const std::string text(word);
-        const double value = std::strtod(text.c_str(), nullptr);
+        const double value = decimal_value(word);
         if (!std::isfinite(value)) {
             return refuse(at_line(message, line_).quoted(word).put(" is beyond what a double holds"));
         }
-        if (!bohr_field(value)) {
+        if (!fits_bohr_field(value)) {
             return refuse(at_line(message, line_)
                               .put("the coordinate ")
                               .quoted(word)
@@ -555,6 +554,39 @@ bool XyzReader::finish()
                  .put(" read; an F05 holds one molecule: only the first is written"));
     }
     return true;
+}
+
+double decimal_value(std::string_view word)
+{
+    // Fifteen digits or fewer and no exponent: N / 10^k with N below 2^53
+    // and 10^k (k <= 22) both exact, so one division, rounded once, is the
+    // nearest double, as strtod's is (Clinger's fast path).
+    constexpr std::array<double, 23> POWERS = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::size_t at = word.empty() || (word[0] != '-' && word[0] != '+') ? 0 : 1;
+    std::uint64_t n = 0;
+    int digits = 0;
+    int fraction = -1; // digits after the point; -1: no point yet
+    for (; at < word.size(); ++at) {
+        const char c = word[at];
+        if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else if (c >= '0' && c <= '9' && digits < 15) {
+            n = n * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digits;
+            fraction += fraction >= 0 ? 1 : 0;
+        } else {
+            break;
+        }
+    }
+    if (at == word.size() && fraction < static_cast<int>(POWERS.size())) {
+        const double magnitude =
+            static_cast<double>(n) / POWERS[static_cast<std::size_t>(std::max(fraction, 0))];
+        return !word.empty() && word[0] == '-' ? -magnitude : magnitude;
+    }
+    const std::string text(word);
+    return std::strtod(text.c_str(), nullptr);
 }
 
 } // namespace crd2f01::interchange

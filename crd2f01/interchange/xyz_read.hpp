@@ -82,4 +82,8 @@ private:
     std::string isotope_;
 };
 
+// The double nearest a decimal word that has the syntax of one (sign,
+// digits with one point, exponent), as strtod gives it in the C locale.
+double decimal_value(std::string_view word);
+
 } // namespace crd2f01::interchange

@@ -27,7 +27,7 @@ Conversion convert(std::string_view f05)
 {
     Conversion conversion;
     library::MemoryFileSystem files;
-    files.put(SOURCE_FILE_NAME, f05);
+    files.lend(SOURCE_FILE_NAME, f05); // read where it lies: only what the run reads
     // The files by their own names, as a run in a directory holding F05
     // opens them (no variable of the environment looked up).
     CommandLine line;
@@ -38,8 +38,8 @@ Conversion convert(std::string_view f05)
     conversion.status = run_on(run, line).exit_status;
     conversion.console = files.output();
     conversion.diagnostics = files.error();
-    if (const std::string* result = files.contents(std::string(RESULT_FILE_NAME))) {
-        conversion.result = *result;
+    if (std::optional<std::string> result = files.take(RESULT_FILE_NAME)) {
+        conversion.result = std::move(*result);
     }
     return conversion;
 }
@@ -57,6 +57,7 @@ Written write_f05(const Molecule& molecule, const F05Options& options)
     interchange::Molecule written;
     written.header = options.header;
     written.crlf = options.crlf;
+    written.atoms.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
         const std::array<double, 3>& p = molecule.positions[k];
         written.atoms.push_back({molecule.numbers[k], p[0], p[1], p[2],

@@ -13,15 +13,31 @@ os::Probed regular_file(std::uint64_t number)
 
 } // namespace
 
-void MemoryFileSystem::put(std::string_view name, std::string_view bytes)
+std::string& MemoryFileSystem::File::writable()
 {
-    files_.insert_or_assign(std::string(name), File{std::string(bytes), ++numbered_});
+    if (is_lent) {
+        written.assign(lent);
+        is_lent = false;
+    }
+    return written;
 }
 
-const std::string* MemoryFileSystem::contents(const std::string& name) const
+void MemoryFileSystem::lend(std::string_view name, std::string_view bytes)
+{
+    File file;
+    file.lent = bytes;
+    file.is_lent = true;
+    file.number = ++numbered_;
+    files_.insert_or_assign(std::string(name), std::move(file));
+}
+
+std::optional<std::string> MemoryFileSystem::take(std::string_view name)
 {
     const auto file = files_.find(name);
-    return file == files_.end() ? nullptr : &file->second.bytes;
+    if (file == files_.end()) {
+        return std::nullopt;
+    }
+    return std::move(file->second.writable());
 }
 
 os::Found MemoryFileSystem::find_file(const char* name)
@@ -42,7 +58,9 @@ os::Opened MemoryFileSystem::open(const char* name, bool create)
         if (!create) {
             return {{}, SystemError::no_such_file};
         }
-        file = files_.emplace(name, File{{}, ++numbered_}).first;
+        File created;
+        created.number = ++numbered_;
+        file = files_.emplace(name, std::move(created)).first;
     }
     opened_.push_back({file, 0, true});
     return {{static_cast<std::intptr_t>(opened_.size() - 1)}, SystemError::none};
@@ -115,7 +133,7 @@ os::Transfer MemoryFileSystem::read(os::FileHandle file, std::span<char> into)
     if (open == nullptr) {
         return {0, SystemError::bad_file_number};
     }
-    const std::string& bytes = open->file->second.bytes;
+    const std::string_view bytes = open->file->second.bytes();
     const std::size_t count =
         open->offset < bytes.size() ? std::min(into.size(), bytes.size() - open->offset) : 0;
     std::memcpy(into.data(), bytes.data() + open->offset, count);
@@ -129,7 +147,7 @@ os::Transfer MemoryFileSystem::write(os::FileHandle file, std::span<const char> 
     if (open == nullptr) {
         return {0, SystemError::bad_file_number};
     }
-    std::string& contents = open->file->second.bytes;
+    std::string& contents = open->file->second.writable();
     if (contents.size() < open->offset + bytes.size()) {
         contents.resize(open->offset + bytes.size());
     }
@@ -164,7 +182,9 @@ SystemError MemoryFileSystem::truncate_to_zero(os::FileHandle file)
     if (open == nullptr) {
         return SystemError::bad_file_number;
     }
-    open->file->second.bytes.clear();
+    File& cut = open->file->second;
+    cut.written.clear();
+    cut.is_lent = false; // nothing of the caller's is kept
     return SystemError::none;
 }
 

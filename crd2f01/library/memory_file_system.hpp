@@ -1,7 +1,8 @@
 // Files held in memory behind the file-system interface: what a run made
 // inside a program reads and writes instead of the system's files. Every
 // file is a regular file that can be rewound and locked; one instance is
-// one run's own, used by one thread at a time.
+// one run's own, used by one thread at a time. A file lent by the caller is
+// read where it lies, never copied: a run reads only the bytes it needs.
 #pragma once
 
 #include "crd2f01/platform/file_system.hpp"
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +19,13 @@ namespace crd2f01::library {
 
 class MemoryFileSystem final : public os::FileSystem {
 public:
-    void put(std::string_view name, std::string_view bytes);
-    // The file's bytes; nullptr when there is none of that name.
-    const std::string* contents(const std::string& name) const;
+    // A file of these bytes, which stay the caller's: they are read in place
+    // and must outlive every read of the run. Writing to it would first copy
+    // them (a run writes nothing to its source).
+    void lend(std::string_view name, std::string_view bytes);
+    // The bytes of a file the run wrote, taken out; nullopt when there is no
+    // file of that name.
+    std::optional<std::string> take(std::string_view name);
     // What the run wrote to its console: its standard output (messages and
     // reports) and its standard error (the lines that tell where and why).
     const std::string& output() const { return output_; }
@@ -52,8 +58,12 @@ public:
 
 private:
     struct File {
-        std::string bytes;
+        std::string written;   // the bytes written to it, once it is written to
+        std::string_view lent; // the caller's bytes, until then
+        bool is_lent = false;
         std::uint64_t number = 0; // its identity on the one device
+        std::string_view bytes() const { return is_lent ? lent : std::string_view(written); }
+        std::string& writable(); // its bytes as its own
     };
     // std::map never moves its elements: an open file points at its own.
     using Files = std::map<std::string, File, std::less<>>;

@@ -4,7 +4,8 @@
 # its name: every good result byte for byte, and the two failures, and
 # only they, listed as the recipe promises.
 #   many_directories_test.sh RECIPE CRD2F01 SOURCE_DIR
-# RECIPE is loop (stops at the first failure), find, xargs or parallel.
+# RECIPE is loop (stops at the first failure), find, xargs, parallel or
+# python (convert_many in one process; PYTHON and PYTHONPATH give it).
 set -euo pipefail
 recipe=$1
 crd2f01=$(realpath "$2")
@@ -19,6 +20,7 @@ case $recipe in
 loop) pattern='for f in' ;;
 find) pattern='-execdir' ;;
 xargs) pattern='xargs -0' ;;
+python) pattern='convert_many' ;;
 parallel)
     pattern='| parallel'
     if ! command -v parallel > /dev/null; then
@@ -45,8 +47,13 @@ for i in "${!names[@]}"; do
 done
 sed 's/0.2253725265D+00/0.22537O5265D+00/' "$water/F05" > m05/F05
 head -n 5 "$water/F05" > m09/F05
+echo older > m10/F01.F05 # replaced by the new result
 
-bash -e ../recipe.sh > ../out.txt 2> ../err.txt || fail "ended with status $?: $(cat ../err.txt)"
+if [ "$recipe" = python ]; then
+    "${PYTHON:-python3}" ../recipe.sh > ../out.txt 2> ../err.txt || fail "ended with status $?: $(cat ../err.txt)"
+else
+    bash -e ../recipe.sh > ../out.txt 2> ../err.txt || fail "ended with status $?: $(cat ../err.txt)"
+fi
 good() { # the directories whose F01.F05 must be their example's
     local i
     for i in "$@"; do
@@ -71,11 +78,25 @@ find)
     grep -q -F "crd2f01: $PWD/m05/F05:7: columns 41-60" ../err.txt || fail "standard error misses why m05 failed"
     ! grep -v -F "crd2f01: $PWD/m" ../err.txt || fail "a line on standard error without its directory"
     ;;
-xargs | parallel)
+xargs | parallel | python)
     good "${!names[@]}"
     [ "$(sort failed.txt)" = "$(printf '1 %s\n' ./m05 ./m09)" ] ||
         fail "failed.txt is not the two failures: $(cat failed.txt)"
     grep -q -F './m05/F05:7: columns 41-60' ../err.txt || fail "standard error misses why m05 failed"
+    grep -q -F './m09/F05: no marker record' ../err.txt || fail "standard error misses why m09 failed"
+    ;;
+esac
+case $recipe in
+python)
+    [ -z "$(find . -name '*.part')" ] || fail "a part is left: $(find . -name '*.part')"
+    # Again, m09's F05 now empty: its run writes nothing, so its older
+    # F01.F05 stays.
+    : > m09/F05
+    echo older > m09/F01.F05
+    "${PYTHON:-python3}" ../recipe.sh > ../out.txt 2> ../err.txt || fail "ended with status $?: $(cat ../err.txt)"
+    [ "$(cat m09/F01.F05)" = older ] || fail "the older result of a run that wrote nothing is gone"
+    [ "$(sort failed.txt)" = "$(printf '1 %s\n' ./m05 ./m09)" ] || fail "not the two failures: $(cat failed.txt)"
+    good "${!names[@]}"
     ;;
 esac
 echo "$recipe: README's recipe converts the good and lists the bad"

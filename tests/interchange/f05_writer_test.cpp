@@ -1,10 +1,13 @@
 // The F05 writer lays out the records crd2f01 reads, and refuses before
 // writing anything what the fields cannot hold.
 #include "crd2f01/interchange/f05_writer.hpp"
+#include "tests/interchange/bohr_field_oracle.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <sstream>
 
 namespace crd2f01::interchange {
@@ -109,6 +112,75 @@ TEST(F05Writer, RefusesWhatTheFieldsCannotHold)
     }
     EXPECT_TRUE(write_f05(with_atoms(999)).ok());
     EXPECT_TRUE(write_f05(changed(1, [](Molecule& m) { m.atoms[0].neq = -11; })).ok());
+}
+
+// The writer's search (the nearest text by scaling in double-double, each
+// neighbour tested in place) against the search as it first stood, on
+// values of every kind: anywhere in the range, at five decimals, near a
+// five-decimal midpoint, near the ends of the range, tiny, beyond it; and
+// the nearest text alone over the whole span of magnitudes, with the exact
+// ties that the scaling leaves to the exact conversion.
+TEST(F05Writer, SearchGivesTheTextsTheFirstSearchGave)
+{
+    std::mt19937_64 random(40);
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    const auto ulps = [&](double x, int most) {
+        const int n = std::uniform_int_distribution<int>(-most, most)(random);
+        for (int i = 0; i < std::abs(n); ++i) {
+            x = std::nextafter(x, n < 0 ? -HUGE_VAL : HUGE_VAL);
+        }
+        return x;
+    };
+    std::vector<double> angstrom = {0.0,        -0.0,         9999.99999, 9999.999994, 9999.999995,
+                                    -999.99999, -999.999995,  1e-300,     -1e-300,     5e-6,
+                                    -5e-6,      4.9999999e-6, 0.52918,    HUGE_VAL};
+    for (int i = 0; i < 20000; ++i) {
+        const auto hundred_thousandths =
+            static_cast<double>(std::uniform_int_distribution<std::int64_t>(-99999999, 999999999)(random));
+        angstrom.push_back(uniform(-1000.0, 10000.0));
+        angstrom.push_back(hundred_thousandths / 1e5);
+        angstrom.push_back(ulps((hundred_thousandths + 0.5) / 1e5, 3));
+        // Near a midpoint by about as much as the text's tenth digit moves
+        // the value that comes back: where the search may skip its test.
+        const double midpoint = (hundred_thousandths + 0.5) / 1e5;
+        angstrom.push_back(midpoint * (1.0 + uniform(-2e-9, 2e-9)));
+        angstrom.push_back(ulps(uniform(-1.0, 1.0) * std::pow(10.0, uniform(-110.0, 0.0)), 0));
+    }
+    std::size_t differ = 0;
+    for (const double a : angstrom) {
+        const std::optional<std::string> ours = bohr_field(a);
+        const std::optional<std::string> first = oracle::bohr_field(a);
+        if (ours != first && ++differ <= 10) {
+            ADD_FAILURE() << "angstrom " << std::hexfloat << a << ": " << ours.value_or("none") << " against "
+                          << first.value_or("none");
+        }
+    }
+    std::vector<double> bohr = {1e10,     9999999999.5,          9999999999.49, 999999999.95,
+                                1e-99,    9.9999999995e-101,     1e-100,        1e-101,
+                                4.9e-324, 1.7976931348623157e308};
+    for (int i = 0; i < 20000; ++i) {
+        // Random bits over the magnitudes the writer meets and beyond.
+        const double x =
+            uniform(1.0, 10.0) * std::pow(10.0, std::uniform_int_distribution<int>(-125, 15)(random));
+        bohr.push_back(i % 2 == 0 ? x : -x);
+        bohr.push_back(ulps(x, 2));
+        // Exact ties between two ten-digit texts: eleven digits ending in 5,
+        // halved until they hold a fraction.
+        const auto tie =
+            static_cast<double>(std::uniform_int_distribution<std::int64_t>(1000000000, 9999999999)(random)) +
+            0.5;
+        bohr.push_back(std::ldexp(tie, -std::uniform_int_distribution<int>(0, 3)(random)));
+    }
+    for (const double b : bohr) {
+        const std::string ours = nearest_bohr_field(b);
+        const std::string first = oracle::nearest_bohr_field(b);
+        if (ours != first && ++differ <= 10) {
+            ADD_FAILURE() << "bohr " << std::hexfloat << b << ": " << ours << " against " << first;
+        }
+    }
+    EXPECT_EQ(differ, 0u);
 }
 
 } // namespace

@@ -147,4 +147,26 @@ status=0
 [ "$status" -eq 1 ] && grep -qx 'crd2f01: big.f05: empty (no record, so no marker record)' big.err ||
     { echo "crd2f01 does not say that the F05 left by a refusal is empty"; cat big.err; exit 1; }
 cmp big.f01 "$source/examples/water/expected.F01.F05" || { echo "the older table was not kept"; exit 1; }
+# An F05 whose block lies past 300 KB of text, far beyond the first block
+# the plugin reads, and a table: from a file, from standard input
+# redirected from the file (which can seek) and through a pipe (which
+# cannot, so the run keeps what it reads), the same atoms as crd2f01's table.
+{
+    head -n 6 "$source/examples/benzene/F05"
+    for i in $(seq 4000); do printf '%079d\n' "$i"; done
+    tail -n +7 "$source/examples/benzene/F05"
+} > late.f05
+"$crd2f01" late.f05 late.f01
+obabel late.f01 -if01 -oxyz -ab -O late.expected.xyz 2>/dev/null
+for input in late.f05 late.f01; do
+    format=${input##*.}
+    obabel "$input" -i"$format" -oxyz -ab -O "$input.file.xyz" 2>/dev/null
+    obabel -i"$format" -oxyz -ab < "$input" > "$input.redirected.xyz" 2>/dev/null
+    cat "$input" | obabel -i"$format" -oxyz -ab > "$input.piped.xyz" 2>/dev/null
+    for read in file redirected piped; do
+        diff <(tail -n +3 late.expected.xyz) <(tail -n +3 "$input.$read.xyz") ||
+            { echo "$input read from a $read input: not crd2f01's atoms"; exit 1; }
+    done
+done
+echo "the plugin reads the same from a file, a redirection and a pipe"
 echo "the plugin reads, writes and refuses as it should"

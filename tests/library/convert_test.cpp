@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
@@ -141,6 +143,63 @@ TEST(Convert, TwoThreadsAtOnceEachGetTheirOwnResult)
     second.join();
     EXPECT_EQ(wrong_water, 0);
     EXPECT_EQ(wrong_fullerene, 0);
+}
+
+// The source is read where it lies, only as far as the run reads it: a
+// view whose bytes past the block's neighbourhood cannot be read at all
+// (pages of no access) converts, where a copy of the view would fault.
+TEST(Convert, ReadsTheSourceInPlaceOnlyAsFarAsTheRunReads)
+{
+    const std::string water = example("water");
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t readable = 256 * 1024; // well past the run's read-ahead
+    const std::size_t size = readable + 256 * page;
+    void* const mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* const bytes = static_cast<char*>(mapped);
+    std::memcpy(bytes, water.data(), water.size());
+    std::memset(bytes + water.size(), 'x', readable - water.size());
+    ASSERT_EQ(::mprotect(bytes + readable, size - readable, PROT_NONE), 0);
+    const std::string_view source(bytes, size);
+    const Conversion conversion = convert(source);
+    const std::vector<Conversion> batch = convert_many(std::vector<std::string_view>(3, source), 3);
+    ::munmap(mapped, size);
+    EXPECT_EQ(conversion.result, expected_result("water"));
+    EXPECT_EQ(conversion.status, 0) << conversion.console;
+    for (const Conversion& c : batch) {
+        EXPECT_EQ(c.result, expected_result("water"));
+    }
+}
+
+// A batch on several threads gives each source what convert() gives it,
+// in the sources' order, whatever the count of threads: more threads than
+// sources, one, one a processor.
+TEST(ConvertMany, GivesEachSourceItsOwnConversionInOrder)
+{
+    std::vector<std::string> held;
+    for (const Case& c : cases()) {
+        held.push_back(c.source);
+    }
+    for (int i = 0; i < 50; ++i) { // a batch longer than the threads, of mixed sizes
+        held.push_back(example(i % 2 == 0 ? "water" : "fullerene"));
+    }
+    const std::vector<std::string_view> sources(held.begin(), held.end());
+    std::vector<Conversion> one_by_one;
+    for (const std::string_view source : sources) {
+        one_by_one.push_back(convert(source));
+    }
+    for (const unsigned threads : {0U, 1U, 3U, 1000U}) {
+        const std::vector<Conversion> batch = convert_many(sources, threads);
+        ASSERT_EQ(batch.size(), sources.size()) << threads;
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+            EXPECT_EQ(batch[k].result, one_by_one[k].result) << threads << " threads, source " << k;
+            EXPECT_EQ(batch[k].console, one_by_one[k].console) << threads << " threads, source " << k;
+            EXPECT_EQ(batch[k].diagnostics, one_by_one[k].diagnostics) << threads << " threads, source " << k;
+            EXPECT_EQ(batch[k].status, one_by_one[k].status) << threads << " threads, source " << k;
+        }
+    }
+    EXPECT_EQ(convert_many(sources, 4)[0].result, expected_result("water"));
+    EXPECT_TRUE(convert_many({}, 4).empty());
 }
 
 // Run in a directory holding an F05 of its own, with variables that name

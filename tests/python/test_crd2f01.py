@@ -128,6 +128,42 @@ def test_any_bytes_like_source_converts_as_its_bytes():
     assert crd2f01.write_f05([6], [[0, 0, 0]], header=b"\xff title").startswith(b"\xff title\n")
 
 
+def test_a_source_is_given_back_after_its_call():
+    # Held during the call, released after it: a bytearray can grow again.
+    water = bytearray((EXAMPLES / "water" / "F05").read_bytes())
+    crd2f01.convert(water)
+    crd2f01.convert_many([water, memoryview(water)[:40]])
+    water += b"\n"
+    assert crd2f01.convert(water).status == 0
+
+
+@pytest.mark.parametrize("threads", [None, 1, 3, 64])
+def test_convert_many_gives_each_source_its_conversion_in_order(threads):
+    sources = [(EXAMPLES / name / "F05").read_bytes() for name in NAMES] + [b"h1\nh2\nh3\n", b""]
+    sources = [kind(data) for data in sources * 5 for kind in (bytes, bytearray, memoryview)]
+    runs = crd2f01.convert_many(iter(sources), threads=threads)
+    assert len(runs) == len(sources)
+    for run, source in zip(runs, sources):
+        alone = crd2f01.convert(source)
+        assert (run.result, run.console, run.diagnostics, run.status) == (
+            alone.result, alone.console, alone.diagnostics, alone.status)
+    assert runs[0].result == (EXAMPLES / "water" / "expected.F01.F05").read_bytes()
+    assert crd2f01.convert_many([], threads=threads) == []
+
+
+def test_convert_many_refuses_what_it_cannot_convert():
+    water = (EXAMPLES / "water" / "F05").read_bytes()
+    with pytest.raises(TypeError, match="^sources: each: a bytes-like object is needed, not str"):
+        crd2f01.convert_many([water, "h1\n"])
+    for threads in (0, -1, -10**30):
+        with pytest.raises(ValueError, match="^threads: at least 1"):
+            crd2f01.convert_many([water], threads=threads)
+    for threads in ("4", 2.5, True):
+        with pytest.raises(TypeError, match="^threads: .* is not an integer"):
+            crd2f01.convert_many([water], threads=threads)
+    assert crd2f01.convert_many([water], threads=10**30)[0].status == 0
+
+
 ase = pytest.importorskip("ase")
 
 

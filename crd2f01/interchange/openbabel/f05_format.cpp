@@ -21,7 +21,10 @@
 #include <openbabel/obmolecformat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,11 +39,56 @@ constexpr const char* NEQ_ATTRIBUTE = "NEQ";
 // The input's bytes as they stand in the file: both formats ask for binary
 // reading, so that Open Babel changes no line end before crd2f01's framing
 // sees it.
-std::string whole_stream(OBConversion* conversion)
+std::string whole_stream(std::istream& in)
 {
-    std::istream& in = *conversion->GetInStream();
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// What is read first, to tell a table from an F05 and to take an F05's
+// title: as much as the records' framing reads at once.
+constexpr std::size_t FIRST_BLOCK = 64 * 1024;
+
+// The input stream as the run's source, read as the run reads a file: only
+// as far as the conversion needs, so that a large F05 whose block is at its
+// start costs one block. Rewound with seekg where the stream can seek (a
+// file); where it cannot (a pipe), the first block, already read, is given
+// first and the run keeps what it reads, as it keeps a pipe.
+class StreamSource final : public ByteSource {
+public:
+    StreamSource(std::istream& in, std::string_view first, std::streampos start)
+        : in_(&in), first_(first), start_(start), seekable_(start != std::streampos(-1))
+    {
+    }
+    bool read(std::span<char> into, std::size_t& count) override
+    {
+        if (!seekable_ && given_ < first_.size()) {
+            count = std::min(into.size(), first_.size() - given_);
+            std::memcpy(into.data(), first_.data() + given_, count);
+            given_ += count;
+            return true;
+        }
+        in_->read(into.data(), static_cast<std::streamsize>(into.size()));
+        count = static_cast<std::size_t>(in_->gcount());
+        return !in_->bad();
+    }
+    bool can_rewind() override { return seekable_; }
+    bool seek_to(std::uint64_t offset) override
+    {
+        if (!seekable_) {
+            return false;
+        }
+        in_->clear();
+        in_->seekg(start_ + static_cast<std::streamoff>(offset));
+        return !in_->fail();
+    }
+
+private:
+    std::istream* in_;
+    std::string_view first_;
+    std::streampos start_;
+    bool seekable_;
+    std::size_t given_ = 0;
+};
 
 // Fills the molecule; false, with Open Babel's ordinary error, for a file
 // that is not what the format says.
@@ -82,29 +130,61 @@ bool fill(OBMol& molecule, const Structure& structure, OBConversion* conversion,
     return true;
 }
 
-// Reads the whole input, which holds one molecule: a table when its first
+// Reads the input, which holds one molecule: a table when its first
 // record is the table's header, else an F05, whichever format Open Babel
-// chose by the file's name; `format` is that choice.
+// chose by the file's name; `format` is that choice. A table is read whole
+// (it is short, and every line of it is checked); an F05 as crd2f01 reads
+// it. The input is left at its end either way: there is no next molecule.
 bool read_molecule(OBBase* base, OBConversion* conversion, const char* format)
 {
     OBMol* molecule = base->CastAndClear<OBMol>();
     if (molecule == nullptr) {
         return false;
     }
-    const std::string bytes = whole_stream(conversion);
-    if (bytes.empty()) {
+    std::istream& in = *conversion->GetInStream();
+    std::streampos start = in.tellg();
+    std::string first(FIRST_BLOCK, '\0');
+    in.read(first.data(), static_cast<std::streamsize>(first.size()));
+    first.resize(static_cast<std::size_t>(in.gcount()));
+    if (first.empty()) {
         return false; // nothing (more) to read
     }
-    const bool table = starts_as_table(bytes);
+    if (start != std::streampos(-1)) {
+        in.clear();
+        in.seekg(start);
+        if (in.fail()) {
+            in.clear();
+            start = std::streampos(-1); // read on as a stream that cannot seek
+        }
+    }
+    const bool seekable = start != std::streampos(-1);
+    const bool table = starts_as_table(first);
     const std::string name = !conversion->GetInFilename().empty() ? conversion->GetInFilename()
                              : table                              ? std::string(crd2f01::RESULT_FILE_NAME)
                                                                   : std::string(crd2f01::SOURCE_FILE_NAME);
-    Structure structure = table ? read_f01(name, bytes) : read_f05(name, bytes);
-    if (table && !structure.ok()) {
-        // No table is an F05 (its lines are too short for a marker record),
-        // but an F05 may have the header as its title: crd2f01 converts it.
-        if (Structure f05 = read_f05(name, bytes); f05.ok()) {
-            structure = std::move(f05);
+    Structure structure;
+    if (table) {
+        const std::string bytes = seekable ? whole_stream(in) : first + whole_stream(in);
+        structure = read_f01(name, bytes);
+        if (!structure.ok()) {
+            // No table is an F05 (its lines are too short for a marker
+            // record), but an F05 may have the header as its title: crd2f01
+            // converts it.
+            if (Structure f05 = read_f05(name, bytes); f05.ok()) {
+                structure = std::move(f05);
+            }
+        }
+    } else {
+        StreamSource source(in, first, start);
+        structure = read_f05(name, source);
+        if (structure.ok()) {
+            structure.title = title_of(first);
+        }
+        in.clear();
+        if (seekable) {
+            in.seekg(0, std::ios::end);
+        } else {
+            in.ignore(std::numeric_limits<std::streamsize>::max()); // a pipe's writer is never cut off
         }
     }
     if (!table && std::string_view(format) == "f01" && !structure.ok()) {
