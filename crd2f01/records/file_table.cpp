@@ -146,29 +146,6 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
     return {&file, console_->or_interrupt(Failure{}, {resolved})};
 }
 
-FileTable::Connection FileTable::open_bytes(std::string_view name, std::span<const char> bytes)
-{
-    const std::size_t slot = file_count_;
-    assert(slot < files_.size());
-    RecordFile& file = files_[slot].emplace();
-    file.blocks_.files = &console_->files();
-    file.block_ = Buffer(FILE_BUFFER_SIZE);
-    if (!allocate_name_and_record(file, name) || !file.block_.allocated()) {
-        files_[slot].reset();
-        console_->diagnostic().start(name).put("open: no memory for the file's buffers");
-        return {nullptr, Failure{FailureCode::no_memory, {}, {name}}};
-    }
-    file.read_only_ = true;
-    Spool& spool = file.blocks_.spool.emplace(console_->files());
-    if (const SystemError error = spool.keep(bytes); error != SystemError::none) {
-        files_[slot].reset();
-        return {nullptr, console_->system_fault({name}, "open", error)};
-    }
-    spool.rewind();
-    connect(file);
-    return {&file, {}};
-}
-
 bool FileTable::allocate_name_and_record(RecordFile& file, std::string_view name)
 {
     file.name_ = Buffer(name.size() + 1);

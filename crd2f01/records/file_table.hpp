@@ -56,8 +56,6 @@ public:
     // and connects the file.
     Connection open(std::string_view name, Disposition disposition, Access access,
                     Naming naming = Naming::environment);
-    // Connects bytes in memory as a file to read, shown as `name`.
-    Connection open_bytes(std::string_view name, std::span<const char> bytes);
 
     // Writes out every file's buffer and closes it, most recently connected
     // first; returns the first failure.
