@@ -14,8 +14,8 @@ def _installed():
     # Every sys.path entry but a clone's root (a crd2f01/ with the C++ header).
     path = [entry for entry in sys.path
             if not os.path.isfile(os.path.join(entry or os.curdir, "crd2f01", "crd2f01.hpp"))]
-    spec = importlib.machinery.PathFinder.find_spec(__name__, path)
-    return spec if spec is not None and spec.loader is not None else None
+    found = importlib.machinery.PathFinder.find_spec(__name__, path)
+    return found if found is not None and found.loader is not None else None
 
 
 _spec = _installed()
