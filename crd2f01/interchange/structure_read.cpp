@@ -122,7 +122,9 @@ public:
     bool read(std::span<char> into, std::size_t& count) override
     {
         count = std::min(into.size(), bytes_.size() - at_);
-        std::memcpy(into.data(), bytes_.data() + at_, count);
+        if (count > 0) { // an empty view may point nowhere
+            std::memcpy(into.data(), bytes_.data() + at_, count);
+        }
         at_ += count;
         return true;
     }

@@ -136,7 +136,9 @@ os::Transfer MemoryFileSystem::read(os::FileHandle file, std::span<char> into)
     const std::string_view bytes = open->file->second.bytes();
     const std::size_t count =
         open->offset < bytes.size() ? std::min(into.size(), bytes.size() - open->offset) : 0;
-    std::memcpy(into.data(), bytes.data() + open->offset, count);
+    if (count != 0) { // an empty view may have no bytes at all
+        std::memcpy(into.data(), bytes.data() + open->offset, count);
+    }
     open->offset += count;
     return {count, SystemError::none};
 }

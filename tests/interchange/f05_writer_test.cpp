@@ -157,9 +157,10 @@ TEST(F05Writer, SearchGivesTheTextsTheFirstSearchGave)
                           << first.value_or("none");
         }
     }
-    std::vector<double> bohr = {1e10,     9999999999.5,          9999999999.49, 999999999.95,
-                                1e-99,    9.9999999995e-101,     1e-100,        1e-101,
-                                4.9e-324, 1.7976931348623157e308};
+    // Magnitudes the writer formats, up to the largest whose text keeps two
+    // exponent digits: the writer refuses a larger one before it searches.
+    std::vector<double> bohr = {1e10,   9999999999.5, 9999999999.49, 999999999.95,  1e-99, 9.9999999995e-101,
+                                1e-100, 1e-101,       4.9e-324,      9.999999999e98};
     for (int i = 0; i < 20000; ++i) {
         // Random bits over the magnitudes the writer meets and beyond.
         const double x =
