@@ -22,8 +22,9 @@ _spec = _installed()
 if _spec is None:
     raise ModuleNotFoundError(
         "the Python package crd2f01 is not installed for {} ({} holds the C++ sources of a clone of crd2f01, "
-        "not the package): install it with `python -m pip install .` in the clone's root (README, "
-        "\"From Python\")".format(sys.executable, os.path.dirname(os.path.abspath(__file__))), name=__name__)
+        "not the package): in the clone's root, install it into a virtual environment with "
+        "`{} -m venv ENV && ENV/bin/python -m pip install .` (README, \"From Python\")".format(
+            sys.executable, os.path.dirname(os.path.abspath(__file__)), sys.executable), name=__name__)
 _module = importlib.util.module_from_spec(_spec)
 sys.modules[__name__] = _module  # the import statement gives what sys.modules holds
 _spec.loader.exec_module(_module)

@@ -9,4 +9,5 @@ program convert               ! prints the F01.F05 of the F05 here, or why not
    read (unit) f05
    call crd2f01_convert(f05, result, console, status)
    write (*, '(a)', advance='no') result // console
+   if (status /= 0) stop status, quiet=.true.   ! crd2f01's own exit status
 end program

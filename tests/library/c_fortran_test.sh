@@ -47,4 +47,9 @@ cp "$source/examples/benzene/F05" F05
 gfortran "$source/examples/convert.f90" $(pkg-config --cflags --libs crd2f01)
 ./a.out > F01.F05
 cmp F01.F05 "$source/examples/benzene/expected.F01.F05"
+# A run that stops ends the program with crd2f01's status.
+: > F05
+status=0
+./a.out > console || status=$?
+[ "$status" -eq 1 ] || { echo "README's Fortran program exits $status on an empty F05"; exit 1; }
 echo "README's Fortran program converts the benzene example"
