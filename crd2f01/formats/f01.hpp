@@ -32,6 +32,18 @@ inline constexpr std::string_view RESULT_FILE_NAME = "F01.F05";
 
 // The table's first line, where its atom rows start.
 inline constexpr std::string_view TABLE_HEADER = "| Z ||NEQ||   X    ||   Y    ||   Z    |";
+// Whether a record is the table's line `line` as crd2f01 writes it; blanks
+// after it are allowed, as an editor may leave them. Every reader of a
+// table asks this, so that all take the same files.
+constexpr bool is_table_line(std::string_view record, std::string_view line)
+{
+    return record.substr(0, record.find_last_not_of(' ') + 1) == line;
+}
+// Whether a file whose first record this is holds a table, not an F05.
+constexpr bool is_table_header(std::string_view first_record)
+{
+    return is_table_line(first_record, TABLE_HEADER);
+}
 // The line that follows the last row.
 inline constexpr std::string_view SEPARATOR = "---------------------------------------------";
 // The line between the two separators.

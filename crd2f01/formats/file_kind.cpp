@@ -224,7 +224,7 @@ bool FileKindTest::take(std::string_view record)
 {
     ++records_;
     if (records_ == 1) {
-        if (trimmed(record) == TABLE_HEADER) {
+        if (is_table_header(record)) {
             settled_ = FileKind::table;
             return false;
         }

@@ -199,12 +199,6 @@ std::string_view without_trailing_blanks(std::string_view text)
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// A line of the table as crd2f01 writes it, blanks after it allowed.
-bool is_line(std::string_view record, std::string_view line)
-{
-    return without_trailing_blanks(record) == line;
-}
-
 // A name or a field's text as crd2f01's own lines show it, every byte that
 // is not printable ASCII escaped, so that no file can split or colour the
 // error Open Babel prints.
@@ -381,10 +375,10 @@ Structure read_f01(std::string_view name, std::string_view bytes)
         structure.error = shown(name, false) + ": empty: no F01.F05 table";
         return structure;
     }
-    if (!is_line(*record, TABLE_HEADER)) {
+    if (!is_table_header(*record)) {
         return fail(1, "not an F01.F05 table: its first line is not the table header");
     }
-    while ((record = records.next()) && !is_line(*record, SEPARATOR)) {
+    while ((record = records.next()) && !is_table_line(*record, SEPARATOR)) {
         StructureAtom atom;
         if (const std::string why = read_row(*record, atom); !why.empty()) {
             return fail(records.taken(), why);
@@ -410,7 +404,7 @@ Structure read_f01(std::string_view name, std::string_view bytes)
             return fail(records.taken() + 1,
                         "end of file where the table's line \"" + std::string(line) + "\" was expected");
         }
-        if (!is_line(*record, line)) {
+        if (!is_table_line(*record, line)) {
             return outside("not the table's line \"" + std::string(line) + "\"");
         }
     }
@@ -426,7 +420,7 @@ bool starts_as_table(std::string_view bytes)
 {
     Records records(bytes); // the record is a view into its buffers
     const std::optional<std::string_view> first = records.next();
-    return first && is_line(*first, TABLE_HEADER);
+    return first && is_table_header(*first);
 }
 
 } // namespace crd2f01::interchange

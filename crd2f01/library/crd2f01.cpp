@@ -79,8 +79,7 @@ Read read_table(std::string_view f01)
 
 bool is_table(std::string_view bytes)
 {
-    const std::string_view line = bytes.substr(0, bytes.find('\n'));
-    return line == TABLE_HEADER || line == std::string(TABLE_HEADER) + "\r";
+    return interchange::starts_as_table(bytes);
 }
 
 } // namespace crd2f01

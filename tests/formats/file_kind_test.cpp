@@ -12,14 +12,18 @@
 namespace crd2f01 {
 namespace {
 
-// The hint for `bytes` read as records (a line end LF; a CR kept), or ""
-// when the kind is unknown.
+// The hint for `bytes` read as the run frames records (a line end LF or
+// CR LF), or "" when the kind is unknown.
 std::string hint(std::string_view name, std::string_view bytes)
 {
     FileKindTest test;
     for (bool more = !bytes.empty(); more;) {
         const std::size_t end = bytes.find('\n');
-        more = test.take(bytes.substr(0, end)) && end != std::string_view::npos && end + 1 < bytes.size();
+        std::string_view record = bytes.substr(0, end);
+        if (end != std::string_view::npos && record.ends_with('\r')) {
+            record.remove_suffix(1);
+        }
+        more = test.take(record) && end != std::string_view::npos && end + 1 < bytes.size();
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
     }
     Diagnostic line;

@@ -290,6 +290,38 @@ TEST(Molecules, RefusalsAreValuesInTheProgramsWords)
     EXPECT_EQ(not_table.error, "F01.F05:1: not an F01.F05 table: its first line is not the table header");
 }
 
+// A file is a table to is_table exactly when read_table takes its first
+// line as the table's header: trailing blanks, CR LF and LF alike.
+TEST(IsTable, SaysWhatReadTableTakesForTheFirstLine)
+{
+    const std::string table = convert(example("water")).result;
+    ASSERT_EQ(table.substr(0, table.find('\r')), "| Z ||NEQ||   X    ||   Y    ||   Z    |");
+    const std::size_t end = table.find('\r');
+    std::string lf = table;
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) {
+        lf.erase(at, 1);
+    }
+    struct FirstLine {
+        std::string bytes;
+        bool table;
+    };
+    const std::vector<FirstLine> cases = {
+        {table, true},
+        {lf, true},
+        {table.substr(0, end) + "   " + table.substr(end), true},
+        {" " + table, false},
+        {table.substr(0, end - 1) + table.substr(end), false},
+        {example("water"), false},
+    };
+    for (const FirstLine& c : cases) {
+        EXPECT_EQ(is_table(c.bytes), c.table) << c.bytes.substr(0, 50);
+        EXPECT_EQ(read_table(c.bytes).error.find("its first line is not the table header") ==
+                      std::string::npos,
+                  c.table)
+            << read_table(c.bytes).error;
+    }
+}
+
 // An empty view, also one that points nowhere, is an empty file to every
 // function: the same words as for any other, and, in the sanitizer build,
 // no null pointer handed to a copy.
