@@ -185,16 +185,19 @@ private:
 // read, so that the input stays whole whatever it holds.
 int refuse_own_source(os::FileHandle input_file, std::string_view input, std::string_view output)
 {
-    if (output == "-") {
-        return 0;
-    }
     // A failed test is no answer: writing the result tells its own error.
-    if (!os::same_file(input_file, std::string(output).c_str()).yes) {
+    if (output == "-") {
+        // Standard output appended or opened onto the XYZ is the XYZ too.
+        const os::Probed source = os::probe_kind(input_file);
+        if (!source.identity.same_file_as(os::probe_standard_output().identity)) {
+            return 0;
+        }
+    } else if (!os::same_file(input_file, std::string(output).c_str()).yes) {
         return 0;
     }
     Diagnostic line(PROGRAM);
     tell(line.start()
-             .name(output)
+             .name(output == "-" ? STANDARD_OUTPUT : output)
              .put(": the same file as the XYZ ")
              .name(input == "-" ? STANDARD_INPUT : input)
              .put(": nothing is written, and the XYZ stays as it was")
@@ -360,6 +363,13 @@ int write_f05_file(std::string_view output, std::string_view bytes)
         return error == SystemError::none ? 0 : fail(STANDARD_OUTPUT, "write", error);
     }
     const std::string name(output);
+    // A device or a FIFO, also one a link names (/dev/stdout), is written
+    // as it is.
+    if (const os::Found named = os::find_file(name.c_str());
+        named.file.error == SystemError::none && named.exists && named.file.kind != os::FileKind::regular &&
+        named.file.kind != os::FileKind::directory) {
+        return write_in_place(name, bytes);
+    }
     // A symbolic link is written through, as crd2f01 writes through it: its
     // target is replaced, the link stays.
     std::string path(LONGEST_NAME, '\0');

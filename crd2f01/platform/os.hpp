@@ -100,6 +100,8 @@ Tested can_rewind(FileHandle file);
 // What kind of file is open, and which: only a regular file is ever cut or
 // locked.
 Probed probe_kind(FileHandle file);
+// The same of the process's standard output, without a handle of its own.
+Probed probe_standard_output();
 // Waits for an exclusive advisory lock on the whole file, held until it is
 // closed. A file system without such locks gives none and no error.
 SystemError lock_exclusive(FileHandle file);

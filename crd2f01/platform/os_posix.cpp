@@ -317,6 +317,11 @@ Probed probe_kind(FileHandle file)
     return probed(status);
 }
 
+Probed probe_standard_output()
+{
+    return probe_kind(FileHandle{STDOUT_FILENO});
+}
+
 SystemError lock_exclusive(FileHandle file)
 {
 #if defined(__wasi__)

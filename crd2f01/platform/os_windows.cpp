@@ -246,6 +246,11 @@ Probed probe_kind(FileHandle file)
     return {FileKind::regular, identity, SystemError::none};
 }
 
+Probed probe_standard_output()
+{
+    return probe_kind(FileHandle{reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))});
+}
+
 SystemError lock_exclusive(FileHandle file)
 {
     OVERLAPPED whole{}; // from offset 0, over every byte the file can have

@@ -209,6 +209,19 @@ own self.xyz sym.xyz self.xyz
 own sym.xyz self.xyz sym.xyz
 own self.xyz chain.xyz self.xyz
 own - self.xyz 'standard input'
+# Standard output appended to the XYZ, or opened onto it, is the XYZ too.
+for how in append onto; do
+    set +e
+    (cd own && if [ "$how" = append ]; then "$xyz2f05" self.xyz >> self.xyz; else "$xyz2f05" - < self.xyz 1<> self.xyz; fi) 2> err
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] || fail "standard output $how the XYZ: status $status"
+    case "$(cat err)" in
+    "xyz2f05: standard output: the same file as the XYZ "*": nothing is written, and the XYZ stays as it was") ;;
+    *) fail "standard output $how the XYZ said: $(cat err)" ;;
+    esac
+    cmp -s self.orig own/self.xyz || fail "standard output $how the XYZ changed it"
+done
 
 # A result that is a symbolic link is written through, as crd2f01 writes
 # through it: the file the links lead to gets the F05 (keeping its mode),
@@ -224,6 +237,9 @@ ln -s new.f05 linked/b/dangling
 "$xyz2f05" water.xyz linked/second
 "$xyz2f05" water.xyz linked/b/dangling
 cmp -s direct.f05 linked/b/target.f05 || fail "a linked result: its target does not hold the F05"
+# A link to a pipe (/dev/stdout in a pipeline) is written as it is.
+"$xyz2f05" water.xyz /dev/stdout | cat > piped.f05
+cmp -s direct.f05 piped.f05 || fail "/dev/stdout into a pipe does not get the F05"
 cmp -s direct.f05 linked/b/new.f05 || fail "a link to nothing: the file it names does not hold the F05"
 [ "$(readlink linked/second)" = a/first ] && [ "$(readlink linked/a/first)" = ../b/target.f05 ] &&
     [ "$(readlink linked/b/dangling)" = new.f05 ] || fail "a linked result: the links changed: $(ls -lR linked)"
