@@ -141,6 +141,14 @@ public:
     // `what` names the argument, `label` the value in the writer's words.
     Integers(const py::handle& values, const char* what, const char* label) : label_(label)
     {
+        // A text's items are its characters or bytes, a set's and a dict's
+        // come in no order of the atoms': none is a list of them.
+        PyObject* const given = values.ptr();
+        if (PyUnicode_Check(given) != 0 || PyBytes_Check(given) != 0 || PyByteArray_Check(given) != 0 ||
+            PyAnySet_Check(given) != 0 || PyDict_Check(given) != 0) {
+            throw py::type_error(std::string(what) + ": " + std::string(py::repr(values)) +
+                                 " is no sequence of integers, one an atom");
+        }
         const OtherKinds kinds;
         for (const py::handle value : py::iter(values)) {
             const auto refuse = [&] {
@@ -325,7 +333,8 @@ PYBIND11_MODULE(_crd2f01, module)
         [](const py::handle& sources, const py::object& threads) {
             unsigned count = 0; // one a processor
             if (!threads.is_none()) {
-                if (PyBool_Check(threads.ptr()) != 0 || PyIndex_Check(threads.ptr()) == 0) {
+                if (PyBool_Check(threads.ptr()) != 0 || OtherKinds().refused(threads) ||
+                    PyIndex_Check(threads.ptr()) == 0) {
                     throw py::type_error("threads: " + std::string(py::repr(threads)) + " is not an integer");
                 }
                 const py::int_ integer = py::reinterpret_steal<py::int_>(PyNumber_Index(threads.ptr()));
