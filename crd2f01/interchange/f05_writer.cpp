@@ -281,16 +281,24 @@ std::optional<std::string> bohr_field(double angstrom)
     return field ? std::optional<std::string>(std::in_place, field->data(), field->size()) : std::nullopt;
 }
 
+std::string atom_count_refusal(std::size_t count)
+{
+    if (count == 0) {
+        return "no atoms: an F05 needs at least one";
+    }
+    if (count > static_cast<std::size_t>(MAX_ATOM_RECORDS - 1)) {
+        return "too many atoms: " + std::to_string(count) + ", and an F05 holds at most " +
+               std::to_string(MAX_ATOM_RECORDS - 1);
+    }
+    return {};
+}
+
 F05Text write_f05(const Molecule& molecule)
 {
     const auto refuse = [](std::string why) { return F05Text{{}, std::move(why)}; };
     const std::size_t count = molecule.atoms.size();
-    if (count == 0) {
-        return refuse("no atoms: an F05 needs at least one");
-    }
-    if (count > static_cast<std::size_t>(MAX_ATOM_RECORDS - 1)) {
-        return refuse("too many atoms: " + std::to_string(count) + ", and an F05 holds at most " +
-                      std::to_string(MAX_ATOM_RECORDS - 1));
+    if (std::string why = atom_count_refusal(count); !why.empty()) {
+        return refuse(std::move(why));
     }
     std::string out;
     out.reserve((molecule.header.size() + count / ATOMIC_NUMBERS_PER_RECORD + 3 + count) *

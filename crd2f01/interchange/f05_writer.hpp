@@ -40,6 +40,10 @@ struct F05Text {
 };
 
 F05Text write_f05(const Molecule& molecule);
+// Why a molecule of `count` atoms cannot be written whatever its atoms
+// (none, or more than an F05 holds), or "" when it can: what write_f05
+// says first, for a caller that need not gather the atoms to learn it.
+std::string atom_count_refusal(std::size_t count);
 
 // The 20 columns of one coordinate in bohr for `angstrom`, or nullopt when
 // the value does not fit the result's columns (-999.99999 to 9999.99999).

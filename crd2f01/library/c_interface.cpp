@@ -6,6 +6,7 @@
 #include "crd2f01/crd2f01.h"
 
 #include "crd2f01/crd2f01.hpp"
+#include "crd2f01/interchange/f05_writer.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -166,6 +167,12 @@ int crd2f01_write_f05(std::size_t count, const int* numbers, const double* posit
         return EINVAL;
     }
     return guarded([&] {
+        // A count that no F05 holds is refused before the arrays are read:
+        // they need not be as long as the count says.
+        if (const std::string why = crd2f01::interchange::atom_count_refusal(count); !why.empty()) {
+            *out = {nullptr, 0, copied(why)};
+            return out->error == nullptr ? ENOMEM : 0;
+        }
         crd2f01::Molecule molecule;
         molecule.numbers.assign(numbers, numbers + count);
         molecule.positions.resize(count);
