@@ -3,6 +3,7 @@
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/records/console.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -208,6 +209,21 @@ void put_word(Diagnostic& line, std::string_view name, std::string_view more = {
     const std::string_view before = name.starts_with("-") ? "./" : "";
     if (plain) {
         line.put(before).name(name).put(more);
+        return;
+    }
+    // A byte the line shows as an escape (\", \\, \n, \xc3) stays one only
+    // inside $'...', the quoting of bash and zsh, where a quote is \'.
+    const bool escaped = std::any_of(name.begin(), name.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return c == '"' || c == '\\' || b < 0x20 || b >= 0x7F;
+    });
+    if (escaped) {
+        line.put("$'").put(before);
+        for (std::size_t quote = name.find('\''); quote != std::string_view::npos; quote = name.find('\'')) {
+            line.name(name.substr(0, quote)).put("\\'");
+            name.remove_prefix(quote + 1);
+        }
+        line.name(name).put(more).put("'");
         return;
     }
     line.put("'").put(before);

@@ -82,6 +82,28 @@ TEST(FileKind, EachKindPeopleGiveInsteadOfAnF05GetsItsCommand)
     }
 }
 
+// A name with bytes the line shows as escapes (\", \\, \n, \xc3) is given
+// in $'...', where bash and zsh read those escapes back as the bytes.
+TEST(FileKind, ANameWithEscapedBytesIsGivenInTheShellsEscapeQuotes)
+{
+    const struct {
+        std::string_view name;
+        std::string_view command;
+    } cases[] = {
+        {"\xc3\xbc'\n.xyz", "xyz2f05 $'\\xc3\\xbc\\'\\n.xyz' $'\\xc3\\xbc\\'\\n.f05'"},
+        {"a\"b\\c.xyz", "xyz2f05 $'a\\\"b\\\\c.xyz' $'a\\\"b\\\\c.f05'"},
+        {"\ttab.pdb", "obabel $'\\ttab.pdb' -O $'\\ttab.f05'"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = c.name.ends_with(".pdb")
+                                      ? "ATOM      1  O   HOH A   1       0.000   0.000   0.119  "
+                                        "1.00  0.00           O\n"
+                                      : "1\n\nO 0 0 0\n";
+        const std::string line = hint(c.name, bytes);
+        EXPECT_TRUE(line.ends_with(std::string(c.command) + "\n")) << line;
+    }
+}
+
 TEST(FileKind, AnF05AndFilesOfNoKnownKindGetNoHint)
 {
     const std::string cases[] = {
