@@ -1,4 +1,5 @@
 #include "crd2f01/formats/file_kind.hpp"
+#include "crd2f01/numbers/ascii.hpp"
 
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/records/console.hpp"
@@ -135,24 +136,6 @@ bool is_counts_line(std::string_view record)
 {
     record = trimmed(record);
     return record.ends_with("V2000") || record.ends_with("V3000");
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // What the hint calls each kind, the tool that reads it and, for Open

@@ -1,4 +1,5 @@
 #include "crd2f01/interchange/xyz_read.hpp"
+#include "crd2f01/numbers/ascii.hpp"
 
 #include "crd2f01/conversion/atom_table.hpp"
 #include "crd2f01/conversion/conversion_run.hpp"
@@ -28,24 +29,6 @@ bool is_blank(std::string_view line)
 {
     for (const char c : line) {
         if (!blank(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
             return false;
         }
     }
@@ -158,8 +141,8 @@ bool names_infinity_or_nan(std::string_view word)
     if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
         word.remove_prefix(1);
     }
-    return same_ignoring_case(word, "nan") || same_ignoring_case(word, "inf") ||
-           same_ignoring_case(word, "infinity");
+    return equal_ignoring_case(word, "nan") || equal_ignoring_case(word, "inf") ||
+           equal_ignoring_case(word, "infinity");
 }
 
 // The title's words, each a key=value of an extended XYZ or a plain word;
@@ -340,11 +323,11 @@ bool XyzReader::title(std::string_view line)
         const std::size_t equals = word.find('=');
         const std::string_view key =
             equals == std::string_view::npos ? std::string_view() : word.substr(0, equals);
-        if (same_ignoring_case(key, "Lattice")) {
+        if (equal_ignoring_case(key, "Lattice")) {
             leave_out("the cell (Lattice=)");
-        } else if (same_ignoring_case(key, "pbc")) {
+        } else if (equal_ignoring_case(key, "pbc")) {
             leave_out("the periodic boundaries (pbc=)");
-        } else if (same_ignoring_case(key, "Properties")) {
+        } else if (equal_ignoring_case(key, "Properties")) {
             // name:type:count, one a column or a group of columns
             const std::vector<std::string_view> parts = [&] {
                 std::vector<std::string_view> split;
@@ -458,7 +441,7 @@ bool XyzReader::atom(std::string_view line)
                               .put(")"));
         }
         atom.atomic_number = static_cast<int>(*number);
-    } else if (same_ignoring_case(element, "D") || same_ignoring_case(element, "T")) {
+    } else if (equal_ignoring_case(element, "D") || equal_ignoring_case(element, "T")) {
         atom.atomic_number = 1; // deuterium and tritium, as Open Babel reads them
         if (first_isotope_ == 0) {
             first_isotope_ = line_;
@@ -468,7 +451,7 @@ bool XyzReader::atom(std::string_view line)
         atom.atomic_number = *z;
     } else {
         for (const std::string_view dummy : DUMMY_ATOMS) {
-            if (same_ignoring_case(element, dummy)) {
+            if (equal_ignoring_case(element, dummy)) {
                 return refuse(at_line(message, line_)
                                   .quoted(element)
                                   .put(" is a dummy atom, and an F05 holds only elements"));
