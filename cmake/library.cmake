@@ -30,6 +30,8 @@ foreach(layer ${layers})
     set_target_properties(crd2f01_${layer} PROPERTIES EXPORT_NAME ${layer})
     target_include_directories(crd2f01_${layer} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/crd2f01/${layer}/*.hpp)
+    # The calls POSIX and WASI share are the platform's own business.
+    list(FILTER headers EXCLUDE REGEX "/posix_calls\\.hpp$")
     install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/crd2f01/${layer} COMPONENT development)
 endforeach()
 set_target_properties(crd2f01_warnings PROPERTIES EXPORT_NAME warnings)

@@ -2,9 +2,9 @@
 // of a disk interface that tests can fake: its files, a temporary file for
 // a source that cannot be rewound, the console (standard output and error)
 // and the keyboard interrupt. HostFileSystem is the platform's own
-// (os_posix.cpp or os_windows.cpp behind it); a test or a program that
-// converts in memory derives from it, or from FileSystem, and answers any
-// call it chooses.
+// (os_posix.cpp, os_wasi.cpp or os_windows.cpp behind it); a test or a
+// program that converts in memory derives from it, or from FileSystem, and
+// answers any call it chooses.
 #pragma once
 
 #include "crd2f01/platform/os.hpp"

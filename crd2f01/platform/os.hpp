@@ -1,6 +1,7 @@
 // Every operating-system call of the program goes through this interface;
-// os_posix.cpp implements it for POSIX systems and os_windows.cpp for
-// Windows, one of them per build.
+// os_posix.cpp implements it for POSIX systems, os_wasi.cpp for WASI (the
+// two sharing posix_calls.cpp) and os_windows.cpp for Windows, one of them
+// per build.
 #pragma once
 
 #include "crd2f01/platform/system_error.hpp"
