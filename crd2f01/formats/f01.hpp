@@ -94,7 +94,6 @@ constexpr IntegerRange integer_range(int width)
     }
     return {-(power - 1), power * 10 - 1};
 }
-inline constexpr IntegerRange ROW_ATOMIC_NUMBER_RANGE = integer_range(ROW_ATOMIC_NUMBER_WIDTH);
 inline constexpr IntegerRange ROW_NEQ_RANGE = integer_range(ROW_NEQ_WIDTH);
 static_assert(ROW_NEQ_RANGE.lowest == -999 && ROW_NEQ_RANGE.highest == 9999);
 // The coordinates' range as the table writes it, from the field's width

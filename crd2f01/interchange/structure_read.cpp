@@ -115,8 +115,9 @@ private:
     bool opened_ = false;
 };
 
-// Bytes in memory as a source, read where they lie.
-class ViewSource final : public ByteSource {
+// Bytes in memory as a source, read where they lie: for a run, and for the
+// read-ahead that frames them into records.
+class ViewSource final : public ByteSource, public BlockSource {
 public:
     explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
     bool read(std::span<char> into, std::size_t& count) override
@@ -134,22 +135,10 @@ public:
         at_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
         return true;
     }
-
-private:
-    std::string_view bytes_;
-    std::size_t at_ = 0;
-};
-
-class BytesSource final : public BlockSource {
-public:
-    explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
     Block read_block(std::span<char> into) override
     {
-        const std::size_t count = std::min(into.size(), bytes_.size() - at_);
-        if (count > 0) { // an empty view may point nowhere
-            std::memcpy(into.data(), bytes_.data() + at_, count);
-        }
-        at_ += count;
+        std::size_t count = 0;
+        read(into, count);
         return {count, SystemError::none};
     }
 
@@ -183,7 +172,7 @@ private:
         std::array<char, 64 * 1024> block;
         std::array<char, RECORD_LENGTH> spill;
     };
-    BytesSource source_;
+    ViewSource source_;
     std::unique_ptr<Buffers> buffer_;
     ReadAhead read_ahead_;
     std::size_t taken_ = 0;

@@ -73,13 +73,6 @@ inline std::uint64_t low_bytes(int k)
     return LOW_BYTES[static_cast<std::size_t>(k)];
 }
 
-// How many of the word's characters, in text order, come before the first
-// one whose byte in `mismatch` has its high bit set.
-inline int leading_matches(std::uint64_t mismatch)
-{
-    return mismatch == 0 ? 8 : std::countr_zero(mismatch) / 8;
-}
-
 // High bit set in every byte that is not `byte`.
 constexpr std::uint64_t bytes_other_than(std::uint64_t word, std::uint8_t byte)
 {
