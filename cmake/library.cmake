@@ -34,9 +34,8 @@ foreach(layer ${layers})
     list(FILTER headers EXCLUDE REGEX "/posix_calls\\.hpp$")
     install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/crd2f01/${layer} COMPONENT development)
 endforeach()
-set_target_properties(crd2f01_warnings PROPERTIES EXPORT_NAME warnings)
 
-install(TARGETS crd2f01_warnings crd2f01_numbers crd2f01_platform crd2f01_records crd2f01_formats
+install(TARGETS crd2f01_numbers crd2f01_platform crd2f01_records crd2f01_formats
                 crd2f01_conversion crd2f01_interchange crd2f01_library
         EXPORT crd2f01Targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 if(TARGET crd2f01_c)

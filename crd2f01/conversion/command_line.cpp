@@ -4,6 +4,14 @@
 #include "crd2f01/records/diagnostic.hpp"
 
 namespace crd2f01 {
+
+constexpr std::string_view VERSION_TEXT =
+    "crd2f01 " CRD2F01_VERSION "\n"
+    "Copyright (c) 2026 the crd2f01 authors.\n"
+    "License MIT <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 namespace {
 
 CommandLine only(Request request)

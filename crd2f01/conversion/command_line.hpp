@@ -28,13 +28,8 @@ CommandLine read_command_line(std::span<const char* const> arguments);
 // could not take it.
 int answer(Request request);
 
-// What --version prints.
-inline constexpr std::string_view VERSION_TEXT =
-    "crd2f01 " CRD2F01_VERSION "\n"
-    "Copyright (c) 2026 the crd2f01 authors.\n"
-    "License MIT <https://opensource.org/licenses/MIT>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+// What --version prints (defined where the build's version is known).
+extern const std::string_view VERSION_TEXT;
 
 // The exit status of a usage error.
 inline constexpr int USAGE_ERROR_STATUS = 2;
