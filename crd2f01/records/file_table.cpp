@@ -6,20 +6,88 @@
 #include <cstring>
 
 namespace crd2f01 {
+namespace {
+
+// The name a file is opened under: the resolved one points into the
+// variable's value, so the whole stays where it was made.
+struct ResolvedName {
+    ResolvedName(std::string_view name, Naming naming)
+        : trimmed(naming == Naming::environment ? trim_blanks(name) : name),
+          // A variable of the environment named like the file gives the
+          // name to use, exactly as it stands.
+          variable(naming == Naming::environment ? os::find_environment(trimmed) : os::EnvironmentValue{}),
+          resolved(naming == Naming::standard_input    ? STANDARD_INPUT
+                   : naming == Naming::standard_output ? STANDARD_OUTPUT
+                   : variable.found()                  ? variable.value()
+                                                       : trimmed),
+          stream(naming == Naming::standard_input || naming == Naming::standard_output)
+    {
+    }
+    std::string_view trimmed;      // the program's own name, without blanks
+    os::EnvironmentValue variable; // the variable of the environment that replaced it, if any
+    std::string_view resolved;     // the name to open and to report
+    bool stream;                   // standard input or output
+};
+
+// Why a file that must exist is missing. The system's own reason where it
+// is more than a missing name (ENOTDIR: a folder of the name is a file);
+// the report stays IO-21.
+void tell_missing(Diagnostic& diagnostic, const ResolvedName& named, Naming naming, SystemError why)
+{
+    const std::string_view resolved = named.resolved;
+    const os::EnvironmentValue& variable = named.variable;
+    if (why != SystemError::none && why != SystemError::no_such_file) {
+        diagnostic.start(resolved).put("open: ").put(os::system_text(why).view());
+        if (variable.found()) {
+            diagnostic.put(" (the environment variable ").name(variable.name()).put(" names it)");
+        }
+    } else if (variable.found()) {
+        diagnostic.start(resolved)
+            .put("no such file (the environment variable ")
+            .name(variable.name())
+            .put(" names it)");
+    } else if (naming == Naming::environment) {
+        diagnostic.start(resolved)
+            .put("no such file in the current directory; the environment variable ")
+            .name(named.trimmed)
+            .put(" names another file to read");
+    } else {
+        diagnostic.start(resolved).put("no such file");
+    }
+}
+
+// The open the chosen mode makes: a FIFO to be written for writing alone,
+// so that the open waits for its reader as a shell's redirection does.
+os::Opened open_in_mode(os::FileSystem& files, Naming naming, const char* path, bool read_only,
+                        const os::Found& found, Disposition disposition)
+{
+    return naming == Naming::standard_input    ? files.open_standard_input()
+           : naming == Naming::standard_output ? files.open_standard_output()
+           : read_only                         ? files.open_read_only(path)
+           : found.exists && found.file.kind == os::FileKind::fifo
+               ? files.open_write_only(path)
+               : files.open_read_write(path, disposition == Disposition::create_if_missing);
+}
+
+// The file's block buffer, a smaller one where memory is short; none
+// allocated when even that fails.
+Buffer block_buffer()
+{
+    Buffer block(FILE_BUFFER_SIZE);
+    if (!block.allocated()) {
+        block = Buffer(SMALL_FILE_BUFFER_SIZE);
+    }
+    return block;
+}
+
+} // namespace
 
 FileTable::Connection FileTable::open(std::string_view name, Disposition disposition, Access access,
                                       Naming naming)
 {
-    const std::string_view trimmed = naming == Naming::environment ? trim_blanks(name) : name;
-    // A variable of the environment named like the file gives the name to
-    // use, exactly as it stands.
-    const os::EnvironmentValue variable =
-        naming == Naming::environment ? os::find_environment(trimmed) : os::EnvironmentValue{};
-    const bool stream = naming == Naming::standard_input || naming == Naming::standard_output;
-    const std::string_view resolved = naming == Naming::standard_input    ? STANDARD_INPUT
-                                      : naming == Naming::standard_output ? STANDARD_OUTPUT
-                                      : variable.found()                  ? variable.value()
-                                                                          : trimmed;
+    const ResolvedName named(name, naming);
+    const std::string_view resolved = named.resolved;
+    const bool stream = named.stream;
     os::FileSystem& files = console_->files();
     Diagnostic& diagnostic = console_->diagnostic();
 
@@ -47,36 +115,14 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
         return refuse_system("open", found.file.error);
     }
     if (disposition == Disposition::must_exist && !found.exists) {
-        // The system's own reason where it is more than a missing name
-        // (ENOTDIR: a folder of the name is a file); the report stays
-        // IO-21.
-        const SystemError why = found.why_absent;
-        if (why != SystemError::none && why != SystemError::no_such_file) {
-            diagnostic.start(resolved).put("open: ").put(os::system_text(why).view());
-            if (variable.found()) {
-                diagnostic.put(" (the environment variable ").name(variable.name()).put(" names it)");
-            }
-        } else if (variable.found()) {
-            diagnostic.start(resolved)
-                .put("no such file (the environment variable ")
-                .name(variable.name())
-                .put(" names it)");
-        } else if (naming == Naming::environment) {
-            diagnostic.start(resolved)
-                .put("no such file in the current directory; the environment variable ")
-                .name(trimmed)
-                .put(" names another file to read");
-        } else {
-            diagnostic.start(resolved).put("no such file");
-        }
+        tell_missing(diagnostic, named, naming, found.why_absent);
         return refuse(Failure{FailureCode::no_such_file, {}, {resolved}});
     }
     // A file that is only read is opened for reading alone, so that nothing
     // can ever be written to it; so is a file to be written that is one
     // already connected (the same name, a hard or a symbolic link), which is
     // then a read-only file. Any other file to be written is opened for
-    // reading and writing unless it is protected; a FIFO for writing alone,
-    // so that the open waits for its reader as a shell's redirection does.
+    // reading and writing unless it is protected; a FIFO for writing alone.
     file.read_only_ = access == Access::read;
     file.same_as_ = found.exists ? connected_as(found.file.identity) : nullptr;
     if (!file.read_only_ && file.same_as_ == nullptr && found.exists && !stream) {
@@ -88,13 +134,7 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
         file.read_only_reason_ = writable.why_not;
     }
     file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
-    const os::Opened opened =
-        naming == Naming::standard_input    ? files.open_standard_input()
-        : naming == Naming::standard_output ? files.open_standard_output()
-        : file.read_only_                   ? files.open_read_only(path)
-        : found.exists && found.file.kind == os::FileKind::fifo
-            ? files.open_write_only(path)
-            : files.open_read_write(path, disposition == Disposition::create_if_missing);
+    const os::Opened opened = open_in_mode(files, naming, path, file.read_only_, found, disposition);
     if (opened.error != SystemError::none) {
         return refuse_system("open", opened.error);
     }
@@ -134,10 +174,7 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
         console_->lines_to_standard_error();
     }
 
-    file.block_ = Buffer(FILE_BUFFER_SIZE);
-    if (!file.block_.allocated()) {
-        file.block_ = Buffer(SMALL_FILE_BUFFER_SIZE);
-    }
+    file.block_ = block_buffer();
     if (!file.block_.allocated()) {
         diagnostic.start(resolved).put("open: no memory for the file's buffer");
         return refuse(Failure{FailureCode::system_file_error, OUT_OF_MEMORY_TEXT, {resolved}});
