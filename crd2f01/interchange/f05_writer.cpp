@@ -287,10 +287,17 @@ std::string atom_count_refusal(std::size_t count)
         return "no atoms: an F05 needs at least one";
     }
     if (count > static_cast<std::size_t>(MAX_ATOM_RECORDS - 1)) {
-        return "too many atoms: " + std::to_string(count) + ", and an F05 holds at most " +
-               std::to_string(MAX_ATOM_RECORDS - 1);
+        return too_many_atoms(std::to_string(count));
     }
     return {};
+}
+
+std::string too_many_atoms(std::string_view count)
+{
+    std::string why = "too many atoms: ";
+    return why.append(count)
+        .append(", and an F05 holds at most ")
+        .append(std::to_string(MAX_ATOM_RECORDS - 1));
 }
 
 F05Text write_f05(const Molecule& molecule)

@@ -44,6 +44,9 @@ F05Text write_f05(const Molecule& molecule);
 // (none, or more than an F05 holds), or "" when it can: what write_f05
 // says first, for a caller that need not gather the atoms to learn it.
 std::string atom_count_refusal(std::size_t count);
+// The refusal of a molecule of more atoms than an F05 holds, `count` saying
+// how many were given ("1000", "more than 999").
+std::string too_many_atoms(std::string_view count);
 
 // The 20 columns of one coordinate in bohr for `angstrom`, or nullopt when
 // the value does not fit the result's columns (-999.99999 to 9999.99999).

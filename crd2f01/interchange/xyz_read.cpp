@@ -3,6 +3,7 @@
 
 #include "crd2f01/conversion/atom_table.hpp"
 #include "crd2f01/conversion/conversion_run.hpp"
+#include "crd2f01/formats/f01.hpp"
 #include "crd2f01/interchange/elements.hpp"
 
 #include <array>
@@ -256,11 +257,7 @@ bool XyzReader::take(std::string_view line)
         }
         const bool first = expecting_ == Expecting::first_line;
         if (first && *count > MOST_ATOMS) {
-            return refuse(at_line(message, line_)
-                              .put("too many atoms: ")
-                              .put(trimmed(line))
-                              .put(", and an F05 holds at most ")
-                              .put(MOST_ATOMS));
+            return refuse(at_line(message, line_).put(too_many_atoms(trimmed(line))));
         }
         if (first && *count == 0) {
             return refuse(at_line(message, line_).put("the count is 0, and an F05 needs at least one atom"));
@@ -414,11 +411,7 @@ bool XyzReader::atom(std::string_view line)
         return refuse(at_line(message, line_).put("not an \"element x y z\" line"));
     }
     if (static_cast<std::int64_t>(molecule_.atoms.size()) == MOST_ATOMS) {
-        return refuse(at_line(message, line_)
-                          .put("too many atoms: more than ")
-                          .put(MOST_ATOMS)
-                          .put(", and an F05 holds at most ")
-                          .put(MOST_ATOMS));
+        return refuse(at_line(message, line_).put(too_many_atoms("more than " + std::to_string(MOST_ATOMS))));
     }
     if (words.size() > columns_) {
         if (lines_with_extra_columns_++ == 0) {
@@ -476,7 +469,9 @@ bool XyzReader::atom(std::string_view line)
             return refuse(at_line(message, line_)
                               .put("the coordinate ")
                               .quoted(word)
-                              .put(" is outside -999.99999 to 9999.99999 angstrom"));
+                              .put(" is outside ")
+                              .put(coordinate_range_text())
+                              .put(" angstrom"));
         }
         *into[axis] = value;
     }
