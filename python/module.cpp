@@ -5,6 +5,7 @@
 // conversion's own stop is no refusal but its Conversion's status.
 #include "crd2f01/crd2f01.hpp"
 #include "crd2f01/interchange/elements.hpp"
+#include "crd2f01/interchange/f05_writer.hpp"
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -429,6 +430,47 @@ PYBIND11_MODULE(_crd2f01, module)
         py::arg("atomic_number"),
         "_no_element(atomic_number: int) -> str: why the number is no element a molecule holds (below 0 or "
         "above 118; 0 is the dummy atom), in the Open Babel format's words; empty for an element");
+    // The writer's list of what an F05 leaves out, and its fitting of a
+    // title: crd2f01.ase tells what it leaves out in the words xyz2f05 and
+    // the Open Babel format use.
+    using crd2f01::interchange::LeftOut;
+    using crd2f01::interchange::Omitted;
+    py::enum_<Omitted>(module, "_Omitted", "what a structure may hold that an F05 leaves out")
+        .value("title_part", Omitted::title_part)
+        .value("title", Omitted::title)
+        .value("unit_cell", Omitted::unit_cell)
+        .value("bonds", Omitted::bonds)
+        .value("charges", Omitted::charges)
+        .value("isotopes", Omitted::isotopes)
+        .value("masses", Omitted::masses)
+        .value("magnetic_moments", Omitted::magnetic_moments)
+        .value("momenta", Omitted::momenta)
+        .value("tags", Omitted::tags)
+        .value("per_atom_values", Omitted::per_atom_values)
+        .value("further_columns", Omitted::further_columns)
+        .value("constraints", Omitted::constraints)
+        .value("info", Omitted::info)
+        .value("calculator_results", Omitted::calculator_results)
+        .value("calculator", Omitted::calculator);
+    py::class_<LeftOut>(module, "_LeftOut", "what one structure's F05 leaves out, gathered as it is found")
+        .def(py::init<>())
+        .def(
+            "add",
+            [](LeftOut& left_out, Omitted what, const std::string& detail) { left_out.add(what, detail); },
+            py::arg("what"), py::arg("detail") = "",
+            "add(what, detail=''): a kind left out, with a name or place")
+        .def("warning", &LeftOut::warning,
+             "warning() -> str: \"what an F05 cannot hold is left out: ...\", or \"\" when nothing is");
+    module.def(
+        "_fit_title",
+        [](const py::handle& record, LeftOut& left_out) {
+            return py::bytes(crd2f01::interchange::fit_title(record_of(record, 1), left_out));
+        },
+        py::arg("record"), py::arg("left_out"),
+        "_fit_title(record: str or bytes, left_out: _LeftOut) -> bytes: the title as the first header "
+        "record, "
+        "cut at one record or a line end and left out when crd2f01 would take it for the marker record, "
+        "each added to left_out");
     module.def(
         "is_table", [](const py::handle& data) { return crd2f01::is_table(bytes_of(data, "data")); },
         py::arg("data"),

@@ -300,6 +300,79 @@ std::string too_many_atoms(std::string_view count)
         .append(std::to_string(MAX_ATOM_RECORDS - 1));
 }
 
+namespace {
+
+// Each kind's name in the warning, in the order of Omitted.
+constexpr std::array<std::string_view, static_cast<std::size_t>(Omitted::calculator) + 1> OMITTED_NAMES = {
+    "the title's part past one record",
+    "the title, which crd2f01 would take for the marker record",
+    "the unit cell",
+    "bonds",
+    "charges",
+    "isotopes",
+    "masses",
+    "magnetic moments",
+    "momenta",
+    "tags",
+    "the per-atom values",
+    "the atom lines' further columns",
+    "constraints",
+    "the info",
+    "the calculator's results",
+    "the calculator",
+};
+
+} // namespace
+
+void LeftOut::add(Omitted what, std::string_view detail)
+{
+    std::optional<std::string>& details = details_[static_cast<std::size_t>(what)];
+    if (!details) {
+        details.emplace();
+    }
+    if (!detail.empty()) {
+        details->append(details->empty() ? "" : ", ").append(detail);
+    }
+}
+
+bool LeftOut::empty() const
+{
+    return std::none_of(details_.begin(), details_.end(), [](const auto& d) { return d.has_value(); });
+}
+
+std::string LeftOut::warning() const
+{
+    std::string words;
+    for (std::size_t k = 0; k < KINDS; ++k) {
+        if (!details_[k]) {
+            continue;
+        }
+        words.append(words.empty() ? "what an F05 cannot hold is left out: " : ", ").append(OMITTED_NAMES[k]);
+        if (!details_[k]->empty()) {
+            words.append(" (").append(*details_[k]).append(")");
+        }
+    }
+    return words;
+}
+
+std::string fit_title(std::string_view record, LeftOut& left_out)
+{
+    std::size_t length = std::min(record.find_first_of(FRAMING_BYTES), RECORD_LENGTH);
+    if (length < record.size()) {
+        // Back to the start of a UTF-8 sequence that the cut would split.
+        while (length > 0 && (static_cast<unsigned char>(record[length]) & 0xC0) == 0x80) {
+            --length;
+        }
+        record = record.substr(0, length);
+        left_out.add(Omitted::title_part);
+    }
+    if (is_marker_record(record)) {
+        left_out.add(Omitted::title);
+        return {};
+    }
+    return std::string(record);
+}
+
 F05Text write_f05(const Molecule& molecule)
 {
     const auto refuse = [](std::string why) { return F05Text{{}, std::move(why)}; };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,54 @@ std::string atom_count_refusal(std::size_t count);
 // The refusal of a molecule of more atoms than an F05 holds, `count` saying
 // how many were given ("1000", "more than 999").
 std::string too_many_atoms(std::string_view count);
+
+// What a structure may hold that an F05 leaves out, in the order a warning
+// names them. xyz2f05, the Open Babel plugin and crd2f01.ase tell what they
+// leave out through this one list, so that the same data reads the same in
+// each.
+enum class Omitted : std::uint8_t {
+    title_part, // the title past one record, or past a line end or Ctrl-Z in it
+    title,      // a title that crd2f01 would take for the marker record
+    unit_cell,  // a cell or periodic boundaries
+    bonds,
+    charges,
+    isotopes, // written as their element
+    masses,   // other than the elements' own
+    magnetic_moments,
+    momenta,
+    tags,
+    per_atom_values, // other values of each atom, by name
+    further_columns, // an atom line's columns after those read
+    constraints,
+    info,               // values of the structure beside its atoms, by name
+    calculator_results, // by name
+    calculator,
+};
+
+// What one structure's F05 leaves out, gathered as it is found.
+class LeftOut {
+public:
+    // `detail` (names, where) follows the kind's name in parentheses; the
+    // details given for one kind share one pair.
+    void add(Omitted what, std::string_view detail = {});
+    bool empty() const;
+    // "what an F05 cannot hold is left out: ...", or "" when nothing is.
+    std::string warning() const;
+
+private:
+    static constexpr std::size_t KINDS = static_cast<std::size_t>(Omitted::calculator) + 1;
+    std::array<std::optional<std::string>, KINDS> details_;
+};
+
+// The first header record for a structure's title. `record` is the title
+// as that record would hold it: xyz2f05 and the plugin put a blank before
+// it, as crd2f01's own F05s start their headers; crd2f01.ase takes the
+// record as given. Its part past one record, or from a line end or Ctrl-Z
+// in it on, is cut off (never inside a UTF-8 sequence); a record that
+// crd2f01 would take for the marker record is left out whole. Either is
+// added to `left_out`, so that write_f05 always takes the record returned
+// ("" for a blank one).
+std::string fit_title(std::string_view record, LeftOut& left_out);
 
 // The 20 columns of one coordinate in bohr for `angstrom`, or nullopt when
 // the value does not fit the result's columns (-999.99999 to 9999.99999).

@@ -16,8 +16,6 @@ namespace crd2f01::interchange {
 namespace {
 
 constexpr std::int64_t MOST_ATOMS = MAX_ATOM_RECORDS - 1;
-// The title is the first header record after its leading blank.
-constexpr std::size_t LONGEST_TITLE = RECORD_LENGTH - 1;
 // The names Open Babel reads as dummy atoms: no element, so no F05 atom.
 constexpr std::array<std::string_view, 5> DUMMY_ATOMS = {"X", "Xx", "Bq", "Du", "Gh"};
 
@@ -182,18 +180,6 @@ std::string_view unquoted(std::string_view value)
     return value;
 }
 
-// Cut to at most `length` bytes, not inside a UTF-8 sequence.
-std::string_view cut_to(std::string_view text, std::size_t length)
-{
-    if (text.size() <= length) {
-        return text;
-    }
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    return text.substr(0, length);
-}
-
 } // namespace
 
 XyzReader::XyzReader(std::string_view name, std::string_view program) : name_(name), program_(program) {}
@@ -310,20 +296,14 @@ bool XyzReader::title(std::string_view line)
 {
     Diagnostic message(program_);
     std::string kept;
-    std::string left_out;
-    const auto leave_out = [&](std::string_view what) {
-        left_out.append(left_out.empty() ? "" : ", ").append(what);
-    };
+    LeftOut left_out;
     bool extended = false;
-    std::string properties_left;
     for (const std::string_view word : title_words(line)) {
         const std::size_t equals = word.find('=');
         const std::string_view key =
             equals == std::string_view::npos ? std::string_view() : word.substr(0, equals);
-        if (equal_ignoring_case(key, "Lattice")) {
-            leave_out("the cell (Lattice=)");
-        } else if (equal_ignoring_case(key, "pbc")) {
-            leave_out("the periodic boundaries (pbc=)");
+        if (equal_ignoring_case(key, "Lattice") || equal_ignoring_case(key, "pbc")) {
+            left_out.add(Omitted::unit_cell);
         } else if (equal_ignoring_case(key, "Properties")) {
             // name:type:count, one a column or a group of columns
             const std::vector<std::string_view> parts = [&] {
@@ -355,7 +335,7 @@ bool XyzReader::title(std::string_view line)
                     position = true;
                     x_column_ = column;
                 } else {
-                    properties_left.append(properties_left.empty() ? "" : ", ").append(parts[i]);
+                    left_out.add(Omitted::per_atom_values, parts[i]);
                 }
                 column += static_cast<std::size_t>(*count);
             }
@@ -370,30 +350,15 @@ bool XyzReader::title(std::string_view line)
         }
         extended = true;
     }
-    if (!properties_left.empty()) {
-        leave_out("the per-atom properties " + properties_left);
-    }
-    std::string_view text = extended ? std::string_view(kept) : line;
-    if (!left_out.empty()) {
-        warn(at_line(message, line_).put("left out of the F05: ").put(left_out));
-    }
-    if (text.size() > LONGEST_TITLE) {
-        text = cut_to(text, LONGEST_TITLE);
-        warn(at_line(message, line_)
-                 .put("the title is cut to its first ")
-                 .counted(static_cast<std::int64_t>(text.size()), "byte")
-                 .put(", as many as an F05's header record holds"));
-    }
-    // Built by append: GCC 12 takes " " + std::string for an overlapping
-    // copy (a false -Wrestrict).
+    // The title after the blank that starts an F05's headers. Built by
+    // append: GCC 12 takes " " + std::string for an overlapping copy (a
+    // false -Wrestrict).
     std::string record(1, ' ');
-    record.append(text);
-    if (is_marker_record(record)) {
-        record.clear();
-        warn(at_line(message, line_)
-                 .put("the title is left out: the F05 would take it for its marker record"));
+    record.append(extended ? std::string_view(kept) : line);
+    molecule_.header[0] = fit_title(record, left_out);
+    if (!left_out.empty()) {
+        warn(at_line(message, line_).put(left_out.warning()));
     }
-    molecule_.header[0] = std::move(record);
     return true;
 }
 
@@ -511,20 +476,23 @@ bool XyzReader::finish()
     case Expecting::next_count:
         break;
     }
+    // Told at their first line, each: the warning names where they start.
     if (first_isotope_ != 0) {
-        warn(at_line(message, first_isotope_)
-                 .quoted(isotope_)
-                 .put(" is written as hydrogen, and so is every deuterium and tritium after it: an F05 holds "
-                      "no "
-                      "isotopes"));
+        LeftOut isotopes;
+        std::string which(1, '"');
+        which.append(isotope_).append("\" and every deuterium and tritium after it, written as hydrogen");
+        isotopes.add(Omitted::isotopes, which);
+        warn(at_line(message, first_isotope_).put(isotopes.warning()));
     }
     if (lines_with_extra_columns_ != 0) {
-        warn(at_line(message, first_extra_columns_)
-                 .put("left out of the F05: the columns after ")
-                 .put(properties_given_ ? "those Properties= gives" : "x y z")
-                 .put(", on ")
-                 .counted(lines_with_extra_columns_, "line")
-                 .put(" from this one on"));
+        std::string where(properties_given_ ? "after those Properties= gives" : "after x y z");
+        where.append(", on ")
+            .append(std::to_string(lines_with_extra_columns_))
+            .append(lines_with_extra_columns_ == 1 ? " line" : " lines")
+            .append(" from this one on");
+        LeftOut columns;
+        columns.add(Omitted::further_columns, where);
+        warn(at_line(message, first_extra_columns_).put(columns.warning()));
     }
     if (frames_ > 1) {
         warn(at_line(message, 0)

@@ -8,9 +8,10 @@
 // the atom lines' columns (Properties=). A file whose first line is no
 // count is a plain list of atom lines. Everything is tested before it is
 // taken: what the F05 cannot hold, or lines that form no frame, refuse the
-// file with the line named; what is read but left out of the F05 (later
-// frames, a cell, other columns, isotopes, a cut title) gives one warning
-// each.
+// file with the line named; what is read but left out of the F05 is told
+// at the line it starts on, in the writer's words for it (a cut title, a
+// cell and other columns of the title line in one warning; isotopes;
+// further columns), and later frames in one warning more.
 #pragma once
 
 #include "crd2f01/interchange/f05_writer.hpp"

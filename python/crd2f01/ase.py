@@ -16,7 +16,7 @@ import os
 import warnings
 
 from . import convert, is_table, read_f05 as _read_f05, read_table as _read_table, write_f05 as _write_f05
-from ._crd2f01 import _no_element
+from ._crd2f01 import _LeftOut, _Omitted, _fit_title, _no_element
 
 try:
     from ase.utils.plugins import ExternalIOFormat
@@ -78,33 +78,52 @@ def read(file):
             raise not_table from None
 
 
-# What an ase.Atoms may hold beside its numbers, positions and NEQ, under
-# the names the warning gives them.
-_ARRAYS_DROPPED = {"initial_charges": "charges", "initial_magmoms": "magnetic moments", "momenta": "momenta",
-                   "tags": "tags", "masses": "masses"}
+# What an ase.Atoms may hold beside its numbers, positions and NEQ, as the
+# writer's list names it.
+_ARRAYS_DROPPED = {"initial_charges": _Omitted.charges, "initial_magmoms": _Omitted.magnetic_moments,
+                   "momenta": _Omitted.momenta, "tags": _Omitted.tags, "masses": _Omitted.masses}
 
 
-def _dropped(atoms):
+def _dropped(atoms, left_out):
     import numpy
     from ase.data import atomic_masses
 
-    dropped = ["the unit cell"] if atoms.cell.rank > 0 or atoms.pbc.any() else []
+    if atoms.cell.rank > 0 or atoms.pbc.any():
+        left_out.add(_Omitted.unit_cell)
     for name, values in atoms.arrays.items():
         if name in ("numbers", "positions", "neq"):
             continue
         # The elements' own masses come back as they were; any other array
         # is lost, zeros too (they may be values, as charges are).
         if name != "masses" or not numpy.allclose(values, atomic_masses[atoms.numbers]):
-            dropped.append(_ARRAYS_DROPPED.get(name, f"the array {name!r}"))
+            if name in _ARRAYS_DROPPED:
+                left_out.add(_ARRAYS_DROPPED[name])
+            else:
+                left_out.add(_Omitted.per_atom_values, str(name))
     if atoms.constraints:
-        dropped.append("constraints")
-    if atoms.info:
-        dropped.append("the info (" + ", ".join(map(str, atoms.info)) + ")")
+        left_out.add(_Omitted.constraints)
+    for key in atoms.info:
+        left_out.add(_Omitted.info, str(key))
     if atoms.calc is not None:
         results = getattr(atoms.calc, "results", None)
-        dropped.append("the calculator's results (" + ", ".join(map(str, results)) + ")" if results else
-                       "the calculator")
-    return dropped
+        for result in results or ():
+            left_out.add(_Omitted.calculator_results, str(result))
+        if not results:
+            left_out.add(_Omitted.calculator)
+
+
+def _fitted(header, left_out):
+    """The header with its title, the first record, fitted into an F05's
+    record as xyz2f05 and the Open Babel format fit theirs: a part past the
+    record, or a title crd2f01 would take for the marker record, is left
+    out and told, never refused. The other records are written as given
+    (write_f05 refuses one that does not fit)."""
+    if isinstance(header, (str, bytes, bytearray, memoryview)):
+        return _fit_title(header, left_out)
+    records = list(header)
+    if records:
+        records[0] = _fit_title(records[0], left_out)
+    return records
 
 
 def _f05_of(atoms, header, crlf):
@@ -112,16 +131,20 @@ def _f05_of(atoms, header, crlf):
     left out."""
     _elements_only(atoms.numbers)
     neq = atoms.arrays.get("neq")
-    f05 = _write_f05(atoms.numbers, atoms.positions, neq=None if neq is None else list(neq),
-                     header=header if header is not None else [atoms.get_chemical_formula()], crlf=crlf)
-    return f05, _dropped(atoms)
+    left_out = _LeftOut()
+    header = _fitted(header if header is not None else [atoms.get_chemical_formula()], left_out)
+    f05 = _write_f05(atoms.numbers, atoms.positions, neq=None if neq is None else list(neq), header=header,
+                     crlf=crlf)
+    _dropped(atoms, left_out)
+    return f05, left_out
 
 
-def _tell_dropped(dropped):
-    """One warning, as the Open Babel format gives, once the file is
-    written (a refused write leaves nothing out)."""
-    if dropped:
-        warnings.warn("what an F05 cannot hold is left out: " + ", ".join(dropped), stacklevel=3)
+def _tell_dropped(left_out):
+    """One warning, in the words xyz2f05 and the Open Babel format give,
+    once the file is written (a refused write leaves nothing out)."""
+    warning = left_out.warning()
+    if warning:
+        warnings.warn(warning, stacklevel=3)
 
 
 def _put(file, data):
@@ -143,8 +166,11 @@ def _put(file, data):
 
 def write(file, atoms, *, header=None, crlf=False):
     """Writes the atoms as an F05 (a name or a binary file); header: up to
-    four records, the chemical formula when not given. Into a text stream
-    only what is text: a header of bytes that are not UTF-8 is refused."""
+    four records, the chemical formula when not given. The first, the
+    title, is fitted as xyz2f05 fits its title (cut to one record, or left
+    out when crd2f01 would take it for the marker record), with the warning
+    that tells what else is left out. Into a text stream only what is text:
+    a header of bytes that are not UTF-8 is refused."""
     f05, dropped = _f05_of(atoms, header, crlf)
     _put(file, f05)
     _tell_dropped(dropped)

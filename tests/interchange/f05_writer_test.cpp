@@ -114,6 +114,62 @@ TEST(F05Writer, RefusesWhatTheFieldsCannotHold)
     EXPECT_TRUE(write_f05(changed(1, [](Molecule& m) { m.atoms[0].neq = -11; })).ok());
 }
 
+// A title is fitted to what write_f05 takes, never refused: cut at one
+// record or a line end (not inside a UTF-8 character), left out when it
+// would pass the marker test, each told.
+TEST(F05Writer, FitsATitleIntoTheFirstHeaderRecord)
+{
+    const std::string marker = std::string(16, ' ') + "D" + std::string(19, ' ') + "D" +
+                               std::string(19, ' ') + "D" + std::string(7, ' ') + "1";
+    const std::string cut = "the title's part past one record";
+    const std::string dropped = "the title, which crd2f01 would take for the marker record";
+    struct Case {
+        std::string record, fitted, told;
+    };
+    const Case cases[] = {
+        {" water", " water", ""},
+        {"", "", ""},
+        {std::string(1024, 'x'), std::string(1024, 'x'), ""},
+        {std::string(1025, 'x'), std::string(1024, 'x'), cut},
+        {" " + std::string(1022, 'x') + "\xC3\xA9", " " + std::string(1022, 'x'), cut},
+        {" " + std::string(1021, 'x') + "\xC3\xA9", " " + std::string(1021, 'x') + "\xC3\xA9", ""},
+        {" ab\ncd", " ab", cut},
+        {" ab\r\n", " ab", cut},
+        {" ab\x1A", " ab", cut},
+        {marker, "", dropped},
+        {marker + std::string(2000, ' '), "", cut + ", " + dropped},
+        {marker.substr(1), marker.substr(1), ""},
+    };
+    for (const Case& c : cases) {
+        LeftOut left_out;
+        const std::string fitted = fit_title(c.record, left_out);
+        const std::string what = c.record.substr(0, 20);
+        EXPECT_EQ(fitted, c.fitted) << what;
+        EXPECT_EQ(left_out.warning(), c.told.empty() ? "" : "what an F05 cannot hold is left out: " + c.told)
+            << what;
+        Molecule m = with_atoms(1);
+        m.header[0] = fitted;
+        EXPECT_TRUE(write_f05(m).ok()) << what;
+    }
+}
+
+// What is left out is named in the list's order, whatever the order it is
+// found in, each kind once with its details together.
+TEST(F05Writer, TellsWhatIsLeftOutInTheListsOrder)
+{
+    LeftOut left_out;
+    EXPECT_TRUE(left_out.empty());
+    EXPECT_EQ(left_out.warning(), "");
+    left_out.add(Omitted::calculator_results, "energy");
+    left_out.add(Omitted::per_atom_values, "forces");
+    left_out.add(Omitted::unit_cell);
+    left_out.add(Omitted::per_atom_values, "q");
+    left_out.add(Omitted::unit_cell);
+    EXPECT_FALSE(left_out.empty());
+    EXPECT_EQ(left_out.warning(), "what an F05 cannot hold is left out: the unit cell, the per-atom values "
+                                  "(forces, q), the calculator's results (energy)");
+}
+
 // The writer's search (the nearest text by scaling in double-double, each
 // neighbour tested in place) against the search as it first stood, on
 // values of every kind: anywhere in the range, at five decimals, near a

@@ -126,7 +126,7 @@ hostile 0 '1\nt\nC 0 0 0\n2\nu\nC 1 1 1\nC 2 2 2\n1\nv\nanything\n\n\n' \
     'xyz2f05: IN: 3 frames read; an F05 holds one molecule: only the first is written' "$row1"
 hostile 0 '1\r\nt\r\nC 0 0 0\r\n\r\n \t\n' '' "$row1"
 hostile 0 '1\nLattice="1 0 0 0 1 0 0 0 1" Properties=species:S:1:pos:R:3:forces:R:3 pbc="T T T" e=1\nC 0 0 0 1 2 3\n' \
-    'xyz2f05: IN:2: left out of the F05: the cell (Lattice=), the periodic boundaries (pbc=), the per-atom properties forces' \
+    'xyz2f05: IN:2: what an F05 cannot hold is left out: the unit cell, the per-atom values (forces)' \
     "$row1"
 hostile 0 '2\nProperties=pos:R:3:species:S:1\n1.5 0 0 O\n0 0 0 H\n' '' \
     '    8    1   1.50000   0.00000   0.00000|    1    2   0.00000   0.00000   0.00000'
@@ -134,15 +134,15 @@ hostile 1 '1\nProperties=species:S:1:pos:R\nC 0 0 0\n' 'xyz2f05: IN:2: Propertie
 hostile 1 '1\nProperties=species:S:1:mass:R:1\nC 0\n' 'xyz2f05: IN:2: Properties= gives no species or no pos column'
 hostile 1 '1\nProperties=species:S:1:pos:R:3:q:R:1\nC 0 0 0\n' 'xyz2f05: IN:3: fewer columns than the 5 that Properties= gives'
 hostile 0 '2\nt\nC 0 0 0 0.5\nC 0 0 0 -0.5 x\n' \
-    'xyz2f05: IN:3: left out of the F05: the columns after x y z, on 2 lines from this one on' \
+    'xyz2f05: IN:3: what an F05 cannot hold is left out: the atom lines'"'"' further columns (after x y z, on 2 lines from this one on)' \
     "$row1|    6    2   0.00000   0.00000   0.00000"
 hostile 0 '2\nt\nD 0 0 0\nt 0 0 1\n' \
-    'xyz2f05: IN:3: "D" is written as hydrogen, and so is every deuterium and tritium after it: an F05 holds no isotopes' \
+    'xyz2f05: IN:3: what an F05 cannot hold is left out: isotopes ("D" and every deuterium and tritium after it, written as hydrogen)' \
     '    1    1   0.00000   0.00000   0.00000|    1    2   0.00000   0.00000   1.00000'
 hostile 0 "1\n$(printf '%15sD%19sD%19sD%7s1' '' '' '' '')\nC 0 0 0\n" \
-    'xyz2f05: IN:2: the title is left out: the F05 would take it for its marker record' "$row1"
+    'xyz2f05: IN:2: what an F05 cannot hold is left out: the title, which crd2f01 would take for the marker record' "$row1"
 hostile 0 "1\n$(printf 'x%.0s' $(seq 1100))\nC 0 0 0\n" \
-    'xyz2f05: IN:2: the title is cut to its first 1023 bytes, as many as an F05'"'"'s header record holds' "$row1"
+    'xyz2f05: IN:2: what an F05 cannot hold is left out: the title'"'"'s part past one record' "$row1"
 hostile 1 "1\n$(head -c 1048577 /dev/zero | tr '\0' t)\nC 0 0 0\n" \
     'xyz2f05: IN: a line longer than 1048576 bytes, which no XYZ holds'
 

@@ -334,7 +334,7 @@ def test_ase_write_warns_once_of_what_an_f05_cannot_hold(tmp_path):
     with pytest.warns(UserWarning) as told:
         crd2f01.ase.write(tmp_path / "kept.F05", kept)
     assert [str(w.message) for w in told] == [
-        "what an F05 cannot hold is left out: charges, the array 'zeros', the info (energy, comment),"
+        "what an F05 cannot hold is left out: charges, the per-atom values (zeros), the info (energy, comment),"
         " the calculator's results (energy, forces)"]
 
 

@@ -10,7 +10,6 @@
 #include "crd2f01/interchange/elements.hpp"
 #include "crd2f01/interchange/f05_writer.hpp"
 #include "crd2f01/interchange/structure_read.hpp"
-#include "crd2f01/records/record_framing.hpp"
 
 #include <openbabel/atom.h>
 #include <openbabel/generic.h>
@@ -232,21 +231,12 @@ public:
         }
         Molecule out;
         out.crlf = conversion->IsOption("c", OBConversion::OUTOPTIONS) != nullptr;
-        std::string dropped;
-        const auto drop = [&](const std::string& what) { dropped += (dropped.empty() ? "" : ", ") + what; };
-        std::string title = molecule->GetTitle();
-        if (title.size() + 1 > crd2f01::RECORD_LENGTH ||
-            title.find_first_of(crd2f01::FRAMING_BYTES) != std::string::npos) {
-            title = title.substr(
-                0, std::min(title.find_first_of(crd2f01::FRAMING_BYTES), crd2f01::RECORD_LENGTH - 1));
-            drop("the title's part past one record");
-        }
-        // A title that reads as the marker record would start the block there.
-        if (crd2f01::is_marker_record(" " + title)) {
-            title.clear();
-            drop("the title, which crd2f01 would take for the marker record");
-        }
-        out.header[0] = " " + title;
+        LeftOut dropped;
+        // The title after the blank that starts an F05's headers; built by
+        // append, as " " + std::string warns falsely in GCC 12 (-Wrestrict).
+        std::string title(1, ' ');
+        title.append(molecule->GetTitle());
+        out.header[0] = fit_title(title, dropped);
         bool every_neq = true;
         bool charged = false;
         bool isotopes = false;
@@ -271,17 +261,17 @@ public:
                 a.neq.reset(); // numbered in order, as a whole
             }
         }
+        if (molecule->HasData(OBGenericDataType::UnitCell)) {
+            dropped.add(Omitted::unit_cell);
+        }
         if (molecule->NumBonds() > 0) {
-            drop("bonds");
+            dropped.add(Omitted::bonds);
         }
         if (charged) {
-            drop("charges");
+            dropped.add(Omitted::charges);
         }
         if (isotopes) {
-            drop("isotopes");
-        }
-        if (molecule->HasData(OBGenericDataType::UnitCell)) {
-            drop("the unit cell");
+            dropped.add(Omitted::isotopes);
         }
         const F05Text f05 = write_f05(out);
         if (!f05.ok()) {
@@ -289,7 +279,7 @@ public:
             return false;
         }
         if (!dropped.empty()) {
-            obErrorLog.ThrowError("f05", "what an F05 cannot hold is left out: " + dropped, obWarning);
+            obErrorLog.ThrowError("f05", dropped.warning(), obWarning);
         }
         // A molecule from a line notation has every atom at the origin.
         if (molecule->GetDimension() == 0) {
