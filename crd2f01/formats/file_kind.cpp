@@ -1,5 +1,6 @@
 #include "crd2f01/formats/file_kind.hpp"
 #include "crd2f01/numbers/ascii.hpp"
+#include "crd2f01/numbers/decimal_word.hpp"
 
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/records/console.hpp"
@@ -62,41 +63,6 @@ bool is_count(std::string_view text)
     return true;
 }
 
-// A decimal number as other programs write one: a sign, digits with a
-// point, an exponent (E or D).
-bool is_number(std::string_view text)
-{
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t from = i;
-        while (i < text.size() && is_digit(text[i])) {
-            ++i;
-        }
-        return i - from;
-    };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        ++i;
-    }
-    std::size_t mantissa = digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0) {
-        return false;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            ++i;
-        }
-        if (digits() == 0) {
-            return false;
-        }
-    }
-    return i == text.size();
-}
-
 // "element x y z", with any columns after: an element symbol of one to
 // three letters, then three numbers.
 bool is_atom_line(std::string_view record)
@@ -111,7 +77,7 @@ bool is_atom_line(std::string_view record)
         }
     }
     for (int axis = 0; axis < 3; ++axis) {
-        if (!is_number(next_word(record))) {
+        if (!is_decimal_word(next_word(record))) {
             return false;
         }
     }
@@ -125,7 +91,7 @@ bool is_pdb_atom(std::string_view record)
         return false;
     }
     for (std::size_t field = 30; field < 54; field += 8) {
-        if (!is_number(trimmed(record.substr(field, 8)))) {
+        if (!is_decimal_word(trimmed(record.substr(field, 8)))) {
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "crd2f01/interchange/xyz_read.hpp"
 #include "crd2f01/numbers/ascii.hpp"
+#include "crd2f01/numbers/decimal_word.hpp"
 
 #include "crd2f01/conversion/atom_table.hpp"
 #include "crd2f01/conversion/conversion_run.hpp"
@@ -98,41 +99,6 @@ std::size_t first_non_text(std::string_view line)
         }
     }
     return std::string_view::npos;
-}
-
-// A decimal number as people write coordinates: a sign, digits with a
-// point, an exponent after e or E.
-bool decimal_syntax(std::string_view word)
-{
-    std::size_t at = 0;
-    const auto digits = [&] {
-        const std::size_t start = at;
-        while (at < word.size() && word[at] >= '0' && word[at] <= '9') {
-            ++at;
-        }
-        return at - start;
-    };
-    if (at < word.size() && (word[at] == '+' || word[at] == '-')) {
-        ++at;
-    }
-    std::size_t mantissa = digits();
-    if (at < word.size() && word[at] == '.') {
-        ++at;
-        mantissa += digits();
-    }
-    if (mantissa == 0) {
-        return false;
-    }
-    if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
-        ++at;
-        if (at < word.size() && (word[at] == '+' || word[at] == '-')) {
-            ++at;
-        }
-        if (digits() == 0) {
-            return false;
-        }
-    }
-    return at == word.size();
 }
 
 bool names_infinity_or_nan(std::string_view word)
@@ -420,7 +386,7 @@ bool XyzReader::atom(std::string_view line)
     double* const into[] = {&atom.x, &atom.y, &atom.z};
     for (std::size_t axis = 0; axis < 3; ++axis) {
         const std::string_view word = words[x_column_ + axis];
-        if (!decimal_syntax(word)) {
+        if (!is_decimal_word(word)) {
             return refuse(
                 at_line(message, line_)
                     .quoted(word)

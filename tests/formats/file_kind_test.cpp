@@ -116,6 +116,7 @@ TEST(FileKind, AnF05AndFilesOfNoKnownKindGetNoHint)
         "3\nthree atoms, but no atom lines\nnot an atom\n",
         "H 1.0 2.0 3.0\n",                                  // a lone atom line is a title as well
         "O 0 0 0\nH 0 0 x\n",                               // not a number
+        "1\nwater\nO 0.0D+00 0 0.119\n",                    // a D exponent, which xyz2f05 refuses
         "Carbon 0 0 0\nO 1 1 1\n",                          // no element symbol
         "ATOM      1  O   HOH     1       0.000   0.000\n", // the line ends before z
         "\n# data_ in a comment\nsomething\ndata_late\n",
