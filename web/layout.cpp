@@ -6,6 +6,7 @@
 #include "crd2f01/conversion/conversion_run.hpp"
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/formats/f05.hpp"
+#include "crd2f01/formats/file_kind.hpp"
 #include "crd2f01/interchange/elements.hpp"
 
 #include <cstdio>
@@ -60,6 +61,12 @@ int main()
     message("READ_ERROR", READ_ERROR_MESSAGE);
     message("DATA_NOT_FOUND", DATA_NOT_FOUND_MESSAGE);
     message("TOO_MANY_ATOMS", TOO_MANY_ATOMS_MESSAGE);
+    // The line crd2f01 gives on standard error for a source named F05 that
+    // its one rule calls a table: the page's Worker knows a table by it.
+    Diagnostic table_hint;
+    tell_file_kind(table_hint, FileKind::table, SOURCE_FILE_NAME);
+    const std::string_view hint = table_hint.line();
+    print_constant("TABLE_HINT", hint.substr(0, hint.size() - 1)); // without its LF
     // The most atoms a block holds: the last record read is its closing one.
     std::printf("export const MOST_ATOMS = %d;\n", MAX_ATOM_RECORDS - 1);
     // The atom row's fields in order: atomic number, NEQ, x, y, z, each

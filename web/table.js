@@ -4,11 +4,11 @@
 // of the files it offers.
 import {
     ATOM_ROW, DATA_NOT_FOUND, LAST_LINE, MARKER, READ_ERROR, RECORD_TERMINATOR, RESULT_NAME, SEPARATOR, SOURCE_NAME,
-    MOST_ATOMS, SYMBOLS, TABLE_HEADER, TOO_MANY_ATOMS,
+    MOST_ATOMS, SYMBOLS, TABLE_HEADER, TABLE_HINT, TOO_MANY_ATOMS,
 } from "layout";
 
-// The program's own default names, table header and messages.
-export { DATA_NOT_FOUND, MOST_ATOMS, READ_ERROR, RESULT_NAME, SOURCE_NAME, TABLE_HEADER, TOO_MANY_ATOMS };
+// The program's own default names, messages and the line that tells a table.
+export { DATA_NOT_FOUND, MOST_ATOMS, READ_ERROR, RESULT_NAME, SOURCE_NAME, TABLE_HINT, TOO_MANY_ATOMS };
 
 export const symbolOf = (z) => SYMBOLS[z] ?? "X";
 

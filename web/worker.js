@@ -8,7 +8,7 @@
 import { compare, inMemory, Lines } from "./compare.js";
 import { inMiB, LIMITS } from "./limits.js";
 import {
-    isComplete, isMarkerRecord, isXyzName, MARKER_REACH, MOST_ATOMS, RESULT_NAME, SOURCE_NAME, TABLE_HEADER,
+    isComplete, isMarkerRecord, isXyzName, MARKER_REACH, MOST_ATOMS, RESULT_NAME, SOURCE_NAME, TABLE_HINT,
 } from "./table.js";
 import { BlobBytes, latin1, run } from "./wasi.js";
 
@@ -16,17 +16,17 @@ import { BlobBytes, latin1, run } from "./wasi.js";
 // taken for an option.
 const operand = (name) => (name.startsWith("-") ? `./${name}` : name);
 
-// What a file is by its content, when it is not an XYZ: "f05" when a
-// record is the marker record, "table" when its first line is an F01.F05
-// table's header, "" when neither.
-function kindOf(bytes) {
+// What a file is by its content, when it is not an XYZ and crd2f01 made
+// no table of it: "table" when crd2f01 said so (a run that finds no marker
+// record tells a table by the one rule every reader of a table asks, and
+// TABLE_HINT is that line, made by the program's own code), else "f05"
+// when a record is the marker record, "" when none is.
+function kindOf(bytes, said) {
+    if (latin1(said).split("\n").includes(TABLE_HINT)) {
+        return "table";
+    }
     const lines = new Lines(bytes);
-    const header = new TextEncoder().encode(TABLE_HEADER);
-    for (let line = lines.next(Math.max(MARKER_REACH, header.length)), k = 0; line !== null;
-        line = lines.next(MARKER_REACH), ++k) {
-        if (k === 0 && line.length === header.length && line.head.every((c, i) => c === header[i])) {
-            return "table";
-        }
+    for (let line = lines.next(MARKER_REACH); line !== null; line = lines.next(MARKER_REACH)) {
         if (isMarkerRecord(line.head)) {
             return "f05";
         }
@@ -66,7 +66,7 @@ async function work({ program, writer, source, name, older }) {
         answer.comparison = compare(inMemory(table), new BlobBytes(older));
     }
     if (answer.xyz === null && ran.status !== 0) {
-        answer.kind = kindOf(new BlobBytes(source));
+        answer.kind = kindOf(new BlobBytes(source), ran.err);
     }
     return answer;
 }

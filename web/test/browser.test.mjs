@@ -194,6 +194,11 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                 { name: "water.F01.F05.txt", source: WATER_RESULT.toString("latin1"),
                     status: /^This is an F01\.F05 table, a result, not an F05/, hint: /choose it together with its F05/,
                     messages: /\*\*\* Data Not Found \*\*\*/ },
+                // Blanks after its header, as an editor leaves them: still
+                // the table that crd2f01, Open Babel and Python read.
+                { name: "edited.F01.F05.txt", source: WATER_RESULT.toString("latin1").replace("|\r\n", "|   \r\n"),
+                    status: /^This is an F01\.F05 table, a result, not an F05/, hint: /choose it together with its F05/,
+                    messages: /this looks like an F01\.F05 table/ },
                 // Named .xyz, it is xyz2f05's alone to read: its words are the messages.
                 { name: "broken.xyz", source: "2\nwater\nO 0 0 0\nH 0 0.76\n",
                     status: /^Read as an XYZ by its name, but it is not one: no table was made\.$/, hint: /^xyz2f05's line below/,
