@@ -79,14 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
     CapturedConsole console;
-    CommandLine line;
-    line.source = SOURCE_FILE_NAME;
-    line.result = RESULT_FILE_NAME;
-    line.source_given = line.result_given = true;
     int status = 0;
     {
         RecordRun run(console);
-        status = run_on(run, line).exit_status;
+        status = run_on(run, {{SOURCE_FILE_NAME, Naming::as_given}, {RESULT_FILE_NAME, Naming::as_given}})
+                     .exit_status;
     }
     const std::string result = contents(here / RESULT_FILE_NAME);
 

@@ -55,11 +55,9 @@ CommandLine read_command_line(std::span<const char* const> arguments)
         }
         ++operands;
         if (operands == 1) {
-            line.source = argument;
-            line.source_given = true;
+            line.files.source = {argument, argument == "-" ? Naming::standard_input : Naming::as_given};
         } else if (operands == 2) {
-            line.result = argument;
-            line.result_given = true;
+            line.files.result = {argument, argument == "-" ? Naming::standard_output : Naming::as_given};
         } else {
             return usage_error("too many arguments");
         }

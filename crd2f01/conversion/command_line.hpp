@@ -5,6 +5,8 @@
 // usage error: told on standard error before any file is touched.
 #pragma once
 
+#include "crd2f01/conversion/conversion_run.hpp"
+
 #include <span>
 #include <string_view>
 
@@ -14,11 +16,7 @@ enum class Request { convert, help, version, usage_error };
 
 struct CommandLine {
     Request request = Request::convert;
-    // The files named by operands; empty() when not given.
-    std::string_view source;
-    std::string_view result;
-    bool source_given = false;
-    bool result_given = false;
+    RunFiles files; // F05 and F01.F05 by the environment's names where no operand names one
 };
 
 // What the arguments ask for; a usage error is told on standard error.

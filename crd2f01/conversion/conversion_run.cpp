@@ -261,21 +261,15 @@ Failure locate_coordinate_block(RecordRun& run, RecordFile& source, RecordMark& 
 
 // The run from opening the files to writing the result; returns the
 // failure that ends it, if any. The files stay connected to `run`.
-Failure convert(RecordRun& run, const CommandLine& files, AtomTable& table)
+Failure convert(RecordRun& run, const RunFiles& files, AtomTable& table)
 {
-    const Naming source_naming = !files.source_given   ? Naming::environment
-                                 : files.source == "-" ? Naming::standard_input
-                                                       : Naming::as_given;
-    const FileTable::Connection source = run.files.open(files.source_given ? files.source : SOURCE_FILE_NAME,
-                                                        Disposition::must_exist, Access::read, source_naming);
+    const FileTable::Connection source =
+        run.files.open(files.source.name, Disposition::must_exist, Access::read, files.source.naming);
     if (source.failure) {
         return source.failure;
     }
-    const FileTable::Connection result = run.files.open(files.result_given ? files.result : RESULT_FILE_NAME,
-                                                        Disposition::create_if_missing, Access::write,
-                                                        !files.result_given   ? Naming::environment
-                                                        : files.result == "-" ? Naming::standard_output
-                                                                              : Naming::as_given);
+    const FileTable::Connection result =
+        run.files.open(files.result.name, Disposition::create_if_missing, Access::write, files.result.naming);
     if (result.failure) {
         return result.failure;
     }
@@ -337,7 +331,7 @@ SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table)
     return {Failure{}, true};
 }
 
-RunEnd run_on(RecordRun& run, const CommandLine& files)
+RunEnd run_on(RecordRun& run, const RunFiles& files)
 {
     AtomTable table;
     if (const Failure failure = convert(run, files, table)) {
@@ -346,7 +340,7 @@ RunEnd run_on(RecordRun& run, const CommandLine& files)
     return run.end();
 }
 
-void run_conversion(const CommandLine& files)
+void run_conversion(const RunFiles& files)
 {
     const os::ClosedStreams closed = os::open_closed_standard_streams();
     os::install_signal_actions();

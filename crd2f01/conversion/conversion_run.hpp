@@ -9,7 +9,6 @@
 #pragma once
 
 #include "crd2f01/conversion/atom_table.hpp"
-#include "crd2f01/conversion/command_line.hpp"
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/formats/f05.hpp"
 #include "crd2f01/records/record_run.hpp"
@@ -35,13 +34,25 @@ struct SourceRead {
 };
 SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table);
 
+// A file of the run: the name it is opened by, and where the name comes
+// from (for a name of the environment's, a variable may replace it).
+struct RunFile {
+    std::string_view name;
+    Naming naming = Naming::as_given;
+};
+
+// The run's two files, as the command line names them or a caller does.
+struct RunFiles {
+    RunFile source{SOURCE_FILE_NAME, Naming::environment};
+    RunFile result{RESULT_FILE_NAME, Naming::environment};
+};
+
 // The whole run on a record layer of the caller's, to its end, without
 // ending the process.
-RunEnd run_on(RecordRun& run, const CommandLine& files);
+RunEnd run_on(RecordRun& run, const RunFiles& files);
 
-// The program: the whole run on the files the command line names (F05 and
-// F01.F05 when it names none), its report if any, and the end of the
-// process.
-[[noreturn]] void run_conversion(const CommandLine& files);
+// The program: the whole run on the files, its report if any, and the end
+// of the process.
+[[noreturn]] void run_conversion(const RunFiles& files);
 
 } // namespace crd2f01

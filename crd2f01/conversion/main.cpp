@@ -14,5 +14,5 @@ int main(int argc, char** argv)
     default:
         return answer(line.request);
     }
-    run_conversion(line);
+    run_conversion(line.files);
 }

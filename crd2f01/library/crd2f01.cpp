@@ -30,12 +30,9 @@ Conversion convert(std::string_view f05)
     files.lend(SOURCE_FILE_NAME, f05); // read where it lies: only what the run reads
     // The files by their own names, as a run in a directory holding F05
     // opens them (no variable of the environment looked up).
-    CommandLine line;
-    line.source = SOURCE_FILE_NAME;
-    line.result = RESULT_FILE_NAME;
-    line.source_given = line.result_given = true;
     RecordRun run(files);
-    conversion.status = run_on(run, line).exit_status;
+    conversion.status =
+        run_on(run, {{SOURCE_FILE_NAME, Naming::as_given}, {RESULT_FILE_NAME, Naming::as_given}}).exit_status;
     conversion.console = files.output();
     conversion.diagnostics = files.error();
     if (std::optional<std::string> result = files.take(RESULT_FILE_NAME)) {

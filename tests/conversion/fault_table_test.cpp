@@ -188,12 +188,8 @@ RunEnd run_in_process(FailingFileSystem& files, const testing::ScratchDirectory&
 {
     const std::string source = (dir / "F05").string();
     const std::string result = (dir / "F01.F05").string();
-    CommandLine line;
-    line.source = source;
-    line.result = result;
-    line.source_given = line.result_given = true;
     RecordRun run(files);
-    return run_on(run, line);
+    return run_on(run, {{source, Naming::as_given}, {result, Naming::as_given}});
 }
 
 bool is_message(const std::string& line)
