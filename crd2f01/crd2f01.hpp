@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,11 +38,15 @@ Conversion convert(std::string_view f05);
 // where they lie and must stay unchanged until the call returns.
 std::vector<Conversion> convert_many(std::span<const std::string_view> sources, unsigned threads = 0);
 
-// A molecule as F05 and F01.F05 hold it, coordinates in angstrom.
+// A molecule as F05 and F01.F05 hold it, coordinates in angstrom. The
+// integers are 64-bit, as wide as write_f05's range checks, so that a
+// value beyond its columns is refused in words that name it as given.
+// A list a quantity, as C, Fortran and numpy hand them over, where the
+// layers below keep an atom at a time (interchange/molecule.hpp).
 struct Molecule {
-    std::vector<int> numbers;                     // atomic numbers
+    std::vector<std::int64_t> numbers;            // atomic numbers
     std::vector<std::array<double, 3>> positions; // x, y, z in angstrom, one an atom
-    std::vector<int> neq;                         // NEQ, one an atom; empty: 1, 2, 3, ...
+    std::vector<std::int64_t> neq;                // NEQ, one an atom; empty: 1, 2, 3, ...
 };
 
 // Bytes, or why there are none: `error` then says it in the words the

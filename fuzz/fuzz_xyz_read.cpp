@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const interchange::MoleculeAtom& atom : reader.molecule().atoms) {
         molecule.numbers.push_back(atom.atomic_number);
         molecule.positions.push_back({atom.x, atom.y, atom.z});
-        molecule.neq.push_back(atom.neq.value_or(static_cast<int>(molecule.numbers.size())));
+        molecule.neq.push_back(atom.neq.value_or(static_cast<std::int64_t>(molecule.numbers.size())));
     }
     fuzz::require_round_trip(molecule, f05.bytes);
     return 0;

@@ -54,7 +54,7 @@ inline void require_round_trip(const Molecule& molecule, const std::string& f05)
     require(table.molecule.neq.size() == n && table.molecule.positions.size() == n, "as many atoms",
             run.result);
     for (std::size_t k = 0; k < n; ++k) {
-        const int neq = molecule.neq.empty() ? static_cast<int>(k + 1) : molecule.neq[k];
+        const std::int64_t neq = molecule.neq.empty() ? static_cast<std::int64_t>(k + 1) : molecule.neq[k];
         require(table.molecule.neq[k] == neq, "the same NEQ", run.result);
         for (std::size_t axis = 0; axis < 3; ++axis) {
             require(five_decimals(table.molecule.positions[k][axis]) ==

@@ -11,6 +11,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -133,14 +134,16 @@ std::vector<std::array<double, 3>> positions_of(const py::handle& positions)
     return out;
 }
 
-// Integers as the writer takes them. Only integers pass (a float, a text,
-// a boolean is a TypeError, never cut to an integer); one beyond int is
-// held at int's limit, which the writer refuses, and its words then name
-// the value given and the range.
+// Integers as the writer takes them, 64-bit, passed as they are: the
+// writer holds each to its columns and names it in its refusal. Only
+// integers pass (a float, a text, a boolean is a TypeError, never cut to
+// an integer). One beyond 64 bits, which nothing below holds, is refused
+// here, before the writer's checks, in the writer's words.
 class Integers {
 public:
-    // `what` names the argument, `label` the value in the writer's words.
-    Integers(const py::handle& values, const char* what, const char* label) : label_(label)
+    // `what` names the argument, `which` the atom's integer in the writer's words.
+    Integers(const py::handle& values, const char* what, crd2f01::interchange::AtomInteger which)
+        : which_(which)
     {
         // A text's items are its characters or bytes, a set's and a dict's
         // come in no order of the atoms': none is a list of them.
@@ -166,31 +169,21 @@ public:
             }
             int overflow = 0;
             const long long wide = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
-            int held = 0;
-            if (overflow != 0 || wide > std::numeric_limits<int>::max() ||
-                wide < std::numeric_limits<int>::min()) {
-                held = overflow < 0 || (overflow == 0 && wide < 0) ? std::numeric_limits<int>::min()
-                                                                   : std::numeric_limits<int>::max();
-                if (beyond_.empty()) {
-                    beyond_ = shown(integer);
-                    held_ = held;
-                    atom_ = values_.size() + 1;
-                }
-            } else {
-                held = static_cast<int>(wide);
+            if (overflow != 0 && beyond_.empty()) {
+                beyond_ = shown(integer);
+                atom_ = values_.size() + 1;
             }
-            values_.push_back(held);
+            values_.push_back(overflow != 0 ? 0 : static_cast<std::int64_t>(wide)); // 0: refused before use
         }
     }
 
-    std::vector<int>& values() { return values_; }
+    std::vector<std::int64_t>& values() { return values_; }
 
-    // The writer's words for the first value beyond int, naming it as given.
-    void name_given(std::string& words) const
+    // Refuses the first value beyond 64 bits, if one was given.
+    void refuse_beyond() const
     {
-        const std::string refused = "atom " + std::to_string(atom_) + ": " + label_ + " ";
-        if (!beyond_.empty() && words.rfind(refused + std::to_string(held_) + " ", 0) == 0) {
-            words.replace(refused.size(), std::to_string(held_).size(), beyond_);
+        if (!beyond_.empty()) {
+            throw py::value_error(crd2f01::interchange::does_not_fit(atom_, which_, beyond_));
         }
     }
 
@@ -206,10 +199,9 @@ private:
         return "(an integer of " + std::string(py::str(integer.attr("bit_length")())) + " bits)";
     }
 
-    std::vector<int> values_;
-    std::string label_;
+    std::vector<std::int64_t> values_;
+    crd2f01::interchange::AtomInteger which_;
     std::string beyond_;
-    int held_ = 0;
     std::size_t atom_ = 0;
 };
 
@@ -380,13 +372,14 @@ PYBIND11_MODULE(_crd2f01, module)
         "write_f05",
         [](const py::handle& numbers, const py::handle& positions, const py::object& neq,
            const py::object& header, bool crlf) {
-            Integers atomic_numbers(numbers, "numbers", "atomic number");
+            using crd2f01::interchange::AtomInteger;
+            Integers atomic_numbers(numbers, "numbers", AtomInteger::atomic_number);
             std::optional<Integers> neqs;
             crd2f01::Molecule molecule;
             molecule.numbers = std::move(atomic_numbers.values());
             molecule.positions = positions_of(positions);
             if (!neq.is_none()) {
-                neqs.emplace(neq, "neq", "NEQ");
+                neqs.emplace(neq, "neq", AtomInteger::neq);
                 molecule.neq = std::move(neqs->values());
                 // The library takes no NEQ for 1, 2, 3, ...; an empty list
                 // given is one of another length than the atoms'.
@@ -410,12 +403,12 @@ PYBIND11_MODULE(_crd2f01, module)
                     ++i;
                 }
             }
-            crd2f01::Written written = crd2f01::write_f05(molecule, options);
+            atomic_numbers.refuse_beyond();
+            if (neqs) {
+                neqs->refuse_beyond();
+            }
+            const crd2f01::Written written = crd2f01::write_f05(molecule, options);
             if (!written.succeeded()) {
-                atomic_numbers.name_given(written.error);
-                if (neqs) {
-                    neqs->name_given(written.error);
-                }
                 throw py::value_error(written.error);
             }
             return py::bytes(written.bytes);

@@ -19,6 +19,8 @@ namespace {
 // Neighbours tried on each side of the nearest text; one or two are ever needed.
 constexpr int STEPS = 64;
 
+constexpr IntegerRange ATOMIC_NUMBER_RANGE = integer_range(ATOMIC_NUMBER_WIDTH);
+
 std::string text_of(const BohrDigits& t)
 {
     const BohrField field = bohr_field_text(t);
@@ -373,6 +375,15 @@ std::string fit_title(std::string_view record, LeftOut& left_out)
     return std::string(record);
 }
 
+std::string does_not_fit(std::size_t atom, AtomInteger which, std::string_view shown)
+{
+    const bool number = which == AtomInteger::atomic_number;
+    const IntegerRange range = number ? ATOMIC_NUMBER_RANGE : ROW_NEQ_RANGE;
+    return "atom " + std::to_string(atom) + (number ? ": atomic number " : ": NEQ ") + std::string(shown) +
+           " does not fit its " + std::to_string(number ? ATOMIC_NUMBER_WIDTH : ROW_NEQ_WIDTH) +
+           " columns (" + range.text() + ")";
+}
+
 F05Text write_f05(const Molecule& molecule)
 {
     const auto refuse = [](std::string why) { return F05Text{{}, std::move(why)}; };
@@ -401,13 +412,11 @@ F05Text write_f05(const Molecule& molecule)
     std::vector<int> numbers;
     numbers.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const int z = molecule.atoms[k].atomic_number;
-        if (constexpr IntegerRange range = integer_range(ATOMIC_NUMBER_WIDTH); !range.holds(z)) {
-            return refuse("atom " + std::to_string(k + 1) + ": atomic number " + std::to_string(z) +
-                          " does not fit its " + std::to_string(ATOMIC_NUMBER_WIDTH) + " columns (" +
-                          range.text() + ")");
+        const std::int64_t z = molecule.atoms[k].atomic_number;
+        if (!ATOMIC_NUMBER_RANGE.holds(z)) {
+            return refuse(does_not_fit(k + 1, AtomInteger::atomic_number, std::to_string(z)));
         }
-        numbers.push_back(z);
+        numbers.push_back(static_cast<int>(z));
     }
     for (std::size_t first = 0; first < count; first += ATOMIC_NUMBERS_PER_RECORD) {
         const std::size_t n = std::min<std::size_t>(ATOMIC_NUMBERS_PER_RECORD, count - first);
@@ -419,13 +428,13 @@ F05Text write_f05(const Molecule& molecule)
                   molecule.crlf);
     for (std::size_t k = 0; k < count; ++k) {
         const MoleculeAtom& atom = molecule.atoms[k];
-        const int neq = atom.neq.value_or(static_cast<int>(k + 1));
+        const std::int64_t given = atom.neq.value_or(static_cast<std::int64_t>(k + 1));
         const auto which = [k] { return "atom " + std::to_string(k + 1); }; // made only for a refusal
         // NEQ goes on into the table's narrower column.
-        if (!ROW_NEQ_RANGE.holds(neq)) {
-            return refuse(which() + ": NEQ " + std::to_string(neq) + " does not fit its " +
-                          std::to_string(ROW_NEQ_WIDTH) + " columns (" + ROW_NEQ_RANGE.text() + ")");
+        if (!ROW_NEQ_RANGE.holds(given)) {
+            return refuse(does_not_fit(k + 1, AtomInteger::neq, std::to_string(given)));
         }
+        const auto neq = static_cast<std::int32_t>(given);
         if (neq == CLOSING_NEQ) {
             return refuse(which() + ": NEQ " + std::to_string(CLOSING_NEQ) +
                           " would end the coordinate block");

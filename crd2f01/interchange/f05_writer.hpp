@@ -21,10 +21,12 @@
 
 namespace crd2f01::interchange {
 
+// The integers are as wide as the writer's range checks: a value beyond
+// its columns is refused as it was given, never cut to fit a type first.
 struct MoleculeAtom {
-    int atomic_number = 0;
-    double x = 0, y = 0, z = 0; // angstrom
-    std::optional<int> neq;     // the atom's number in the block; its place (1, 2, ...) when not given
+    std::int64_t atomic_number = 0;
+    double x = 0, y = 0, z = 0;      // angstrom
+    std::optional<std::int64_t> neq; // the atom's number in the block; its place (1, 2, ...) when not given
 };
 
 struct Molecule {
@@ -41,6 +43,13 @@ struct F05Text {
 };
 
 F05Text write_f05(const Molecule& molecule);
+
+// An atom's integer that the writer holds to its columns.
+enum class AtomInteger { atomic_number, neq };
+// The writer's refusal of an atom's integer that does not fit its columns
+// ("atom 2: atomic number 1000 does not fit its 3 columns (-99 to 999)"),
+// the value in `shown`: for a caller holding values no 64-bit integer does.
+std::string does_not_fit(std::size_t atom, AtomInteger which, std::string_view shown);
 // Why a molecule of `count` atoms cannot be written whatever its atoms
 // (none, or more than an F05 holds), or "" when it can: what write_f05
 // says first, for a caller that need not gather the atoms to learn it.

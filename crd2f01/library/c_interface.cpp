@@ -9,11 +9,13 @@
 #include "crd2f01/interchange/f05_writer.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -24,15 +26,6 @@ char* copied(std::string_view text)
     if (copy != nullptr) {
         std::memcpy(copy, text.data(), text.size());
         copy[text.size()] = '\0';
-    }
-    return copy;
-}
-
-template <typename T> T* copied_array(const T* values, std::size_t count)
-{
-    auto* copy = static_cast<T*>(std::malloc(count == 0 ? 1 : count * sizeof(T)));
-    if (copy != nullptr && count != 0) {
-        std::memcpy(copy, values, count * sizeof(T));
     }
     return copy;
 }
@@ -53,17 +46,28 @@ template <typename Call> int guarded(Call call) noexcept
     }
 }
 
+// The integers of a molecule read as C's int: each came from a field of
+// at most five columns.
+int* copied_ints(const std::vector<std::int64_t>& values)
+{
+    auto* copy = static_cast<int*>(std::malloc(values.empty() ? 1 : values.size() * sizeof(int)));
+    for (std::size_t k = 0; k < values.size() && copy != nullptr; ++k) {
+        copy[k] = static_cast<int>(values[k]);
+    }
+    return copy;
+}
+
 int give(const crd2f01::Read& read, crd2f01_molecule* out)
 {
     const std::size_t count = read.molecule.numbers.size();
     crd2f01_molecule molecule{};
     molecule.count = count;
-    molecule.numbers = copied_array(read.molecule.numbers.data(), count);
+    molecule.numbers = copied_ints(read.molecule.numbers);
     molecule.positions = static_cast<double*>(std::malloc(count == 0 ? 1 : 3 * count * sizeof(double)));
     for (std::size_t k = 0; k < count && molecule.positions != nullptr; ++k) {
         std::memcpy(molecule.positions + 3 * k, read.molecule.positions[k].data(), 3 * sizeof(double));
     }
-    molecule.neq = copied_array(read.molecule.neq.data(), count);
+    molecule.neq = copied_ints(read.molecule.neq);
     molecule.error = read.succeeded() ? nullptr : copied(read.error);
     if (molecule.numbers == nullptr || molecule.positions == nullptr || molecule.neq == nullptr ||
         (!read.succeeded() && molecule.error == nullptr)) {

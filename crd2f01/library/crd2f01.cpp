@@ -57,8 +57,9 @@ Written write_f05(const Molecule& molecule, const F05Options& options)
     written.atoms.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
         const std::array<double, 3>& p = molecule.positions[k];
-        written.atoms.push_back({molecule.numbers[k], p[0], p[1], p[2],
-                                 molecule.neq.empty() ? std::nullopt : std::optional<int>(molecule.neq[k])});
+        written.atoms.push_back(
+            {molecule.numbers[k], p[0], p[1], p[2],
+             molecule.neq.empty() ? std::nullopt : std::optional<std::int64_t>(molecule.neq[k])});
     }
     interchange::F05Text text = interchange::write_f05(written);
     return {std::move(text.bytes), std::move(text.error)};

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -261,7 +263,7 @@ TEST(Molecules, WrittenConvertedAndReadBackAtFiveDecimals)
     }
     // Without NEQ the atoms are numbered in their order.
     water.neq.clear();
-    EXPECT_EQ(read_f05(write_f05(water).bytes).molecule.neq, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(read_f05(write_f05(water).bytes).molecule.neq, (std::vector<std::int64_t>{1, 2, 3}));
 }
 
 TEST(Molecules, RefusalsAreValuesInTheProgramsWords)
@@ -276,6 +278,11 @@ TEST(Molecules, RefusalsAreValuesInTheProgramsWords)
         {{{6}, {{0, 0, 0}}, {1, 2}},
          "the atoms' lists differ in length: 1 atomic numbers, 1 positions, 2 NEQ"},
         {{{1000}, {{0, 0, 0}}, {}}, "atom 1: atomic number 1000 does not fit its 3 columns (-99 to 999)"},
+        // Named as given, whatever their width: nothing cuts them on the way.
+        {{{6, std::int64_t{1} << 40}, {{0, 0, 0}, {0, 0, 0}}, {}},
+         "atom 2: atomic number 1099511627776 does not fit its 3 columns (-99 to 999)"},
+        {{{6}, {{0, 0, 0}}, {std::numeric_limits<std::int64_t>::min()}},
+         "atom 1: NEQ -9223372036854775808 does not fit its 4 columns (-999 to 9999)"},
     };
     for (const Refusal& r : refusals) {
         const Written written = write_f05(r.molecule);
@@ -342,7 +349,7 @@ TEST(EmptyViews, AreEmptyFilesToEveryFunction)
     Molecule one_atom{{6}, {{0, 0, 0}}, {}};
     const Written blank_header = write_f05(one_atom, {{"", "", "", ""}, false});
     ASSERT_TRUE(blank_header.succeeded()) << blank_header.error;
-    EXPECT_EQ(read_f05(blank_header.bytes).molecule.numbers, std::vector<int>{6});
+    EXPECT_EQ(read_f05(blank_header.bytes).molecule.numbers, std::vector<std::int64_t>{6});
 }
 
 } // namespace
