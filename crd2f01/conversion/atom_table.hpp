@@ -17,6 +17,9 @@ inline constexpr double BOHR_TO_ANGSTROM = 0.529177188873291015625;
 static_assert(std::bit_cast<std::uint64_t>(BOHR_TO_ANGSTROM) == 0x3FE0EF0500000000);
 static_assert(static_cast<double>(std::bit_cast<float>(std::uint32_t{0x3F077828})) == BOHR_TO_ANGSTROM);
 
+// The run's own atom, not the interchange's MoleculeAtom: the field reader
+// fills it in place through 32-bit targets, and it keeps the coordinates
+// in bohr as read beside the angstrom ones the result writer takes.
 // Left uninitialised (the table is 56 KB, most of it unused). Every member of an
 // entry below the atom count is assigned before it is read: the
 // coordinates and NEQ by the entry's coordinate record, the atomic number

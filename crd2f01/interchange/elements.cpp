@@ -40,7 +40,7 @@ std::optional<int> atomic_number_of(std::string_view symbol)
     return std::nullopt;
 }
 
-std::string no_element(int atomic_number)
+std::string no_element(std::int64_t atomic_number)
 {
     if (atomic_number >= 0 && atomic_number <= HEAVIEST_ELEMENT) {
         return {};

@@ -11,29 +11,15 @@
 // columns 61-65, the first record the marker record; a record with NEQ 0.
 #pragma once
 
+#include "crd2f01/interchange/molecule.hpp"
+
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace crd2f01::interchange {
-
-// The integers are as wide as the writer's range checks: a value beyond
-// its columns is refused as it was given, never cut to fit a type first.
-struct MoleculeAtom {
-    std::int64_t atomic_number = 0;
-    double x = 0, y = 0, z = 0;      // angstrom
-    std::optional<std::int64_t> neq; // the atom's number in the block; its place (1, 2, ...) when not given
-};
-
-struct Molecule {
-    std::array<std::string, 4> header; // the four header records; blank when empty
-    std::vector<MoleculeAtom> atoms;
-    bool crlf = false; // CR LF line ends instead of LF
-};
 
 // The bytes, or why the molecule cannot be written (nothing is then).
 struct F05Text {

@@ -222,7 +222,7 @@ static_assert(ATOM_ROW_READ_FIELDS.fields().size() == ROW_FIELD_NAMES.size());
 // Reads an atom row whole: every field present, numeric and in its columns,
 // the columns between them blank. Returns why the record is no atom row,
 // or nothing.
-std::string read_row(std::string_view record, StructureAtom& atom)
+std::string read_row(std::string_view record, MoleculeAtom& atom)
 {
     if (blank(record)) {
         return "a blank line among the atom rows";
@@ -327,7 +327,7 @@ Structure read_f05(std::string_view name, ByteSource& bytes)
     }
     for (std::int32_t k = 0; k < table->atom_count; ++k) {
         const Atom& atom = table->atoms[static_cast<std::size_t>(k)];
-        StructureAtom out{atom.atomic_number, atom.neq};
+        MoleculeAtom out{atom.atomic_number, 0, 0, 0, atom.neq};
         if (!as_written(atom.angstrom[0], out.x) || !as_written(atom.angstrom[1], out.y) ||
             !as_written(atom.angstrom[2], out.z)) {
             structure.atoms.clear();
@@ -368,7 +368,7 @@ Structure read_f01(std::string_view name, std::string_view bytes)
         return fail(1, "not an F01.F05 table: its first line is not the table header");
     }
     while ((record = records.next()) && !is_table_line(*record, SEPARATOR)) {
-        StructureAtom atom;
+        MoleculeAtom atom;
         if (const std::string why = read_row(*record, atom); !why.empty()) {
             return fail(records.taken(), why);
         }
@@ -382,7 +382,7 @@ Structure read_f01(std::string_view name, std::string_view bytes)
         return fail(records.taken(), "the table holds no atom rows");
     }
     const auto outside = [&](std::string_view what) {
-        StructureAtom atom;
+        MoleculeAtom atom;
         return fail(records.taken(),
                     read_row(*record, atom).empty() ? "an atom row outside the table" : std::string(what));
     };

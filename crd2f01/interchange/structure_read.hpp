@@ -5,6 +5,8 @@
 // as crd2f01 frames its files.
 #pragma once
 
+#include "crd2f01/interchange/molecule.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,15 +16,12 @@
 
 namespace crd2f01::interchange {
 
-struct StructureAtom {
-    int atomic_number = 0;
-    int neq = 0;
-    double x = 0, y = 0, z = 0; // angstrom
-};
-
-// The atoms, or why the bytes are not what they should be.
+// The atoms (each with its NEQ), or why the bytes are not what they
+// should be. Apart from the writer's Molecule, whose four header records
+// and line ends are what it writes: a read keeps a title alone (an F05's
+// first record; a table has none) and says why it failed.
 struct Structure {
-    std::vector<StructureAtom> atoms;
+    std::vector<MoleculeAtom> atoms;
     std::string title; // an F05's first record, without surrounding blanks
     std::string error;
     bool ok() const { return error.empty(); }

@@ -13,10 +13,10 @@ Read as_read(const interchange::Structure& structure)
 {
     Read read;
     read.error = structure.error;
-    for (const interchange::StructureAtom& atom : structure.atoms) {
+    for (const interchange::MoleculeAtom& atom : structure.atoms) {
         read.molecule.numbers.push_back(atom.atomic_number);
         read.molecule.positions.push_back({atom.x, atom.y, atom.z});
-        read.molecule.neq.push_back(atom.neq);
+        read.molecule.neq.push_back(*atom.neq); // a read gives every atom's
     }
     return read;
 }

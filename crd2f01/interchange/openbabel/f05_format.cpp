@@ -97,20 +97,20 @@ bool fill(OBMol& molecule, const Structure& structure, OBConversion* conversion,
         obErrorLog.ThrowError(format, structure.error, obError);
         return false;
     }
-    for (const StructureAtom& atom : structure.atoms) {
+    for (const MoleculeAtom& atom : structure.atoms) {
         if (const std::string why = no_element(atom.atomic_number); !why.empty()) {
             obErrorLog.ThrowError(format, why, obError);
             return false;
         }
     }
     molecule.BeginModify();
-    for (const StructureAtom& atom : structure.atoms) {
+    for (const MoleculeAtom& atom : structure.atoms) {
         OBAtom* added = molecule.NewAtom();
-        added->SetAtomicNum(atom.atomic_number);
+        added->SetAtomicNum(static_cast<int>(atom.atomic_number)); // an element, tested above
         added->SetVector(atom.x, atom.y, atom.z);
         auto* neq = new OBPairData;
         neq->SetAttribute(NEQ_ATTRIBUTE);
-        neq->SetValue(std::to_string(atom.neq));
+        neq->SetValue(std::to_string(*atom.neq)); // a read gives every atom's
         neq->SetOrigin(fileformatInput);
         added->SetData(neq);
     }
