@@ -1,6 +1,6 @@
 // The nearest-text search as it first stood, kept as the oracle the writer's
 // own search is held to: the nearest ten-digit text by glibc's printing,
-// each neighbour made and compared as strings.
+// each neighbour's text made a character at a time and compared as strings.
 #pragma once
 
 #include "crd2f01/conversion/atom_table.hpp"
@@ -17,10 +17,27 @@
 
 namespace crd2f01::oracle {
 
+// The field's text composed a character at a time, right to left.
 inline std::string text_of(const BohrDigits& t)
 {
-    const BohrField field = bohr_field_text(t);
-    return {field.data(), field.size()};
+    std::string field(BOHR_WIDTH, ' ');
+    std::size_t at = field.size();
+    const auto put_digits = [&](std::uint64_t n, int count) {
+        for (int i = 0; i < count; ++i) {
+            field[--at] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        }
+    };
+    put_digits(static_cast<std::uint64_t>(std::abs(t.exponent)), BOHR_EXPONENT_DIGITS);
+    field[--at] = t.exponent < 0 ? '-' : '+';
+    field[--at] = 'D';
+    put_digits(t.digits, BOHR_DECIMALS);
+    field[--at] = '.';
+    field[--at] = '0';
+    if (t.negative) {
+        field[--at] = '-';
+    }
+    return field;
 }
 
 inline std::string fixed_text(double angstrom)
