@@ -5,6 +5,8 @@
 #include "crd2f01/formats/f05.hpp"
 #include "crd2f01/numbers/number_read.hpp"
 #include "crd2f01/numbers/number_write.hpp"
+#include "crd2f01/numbers/powers_of_ten.hpp"
+#include "crd2f01/numbers/uint128.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -57,79 +59,60 @@ bool converts_to(const BohrDigits& t, const FixedText& wanted)
     return fixed_text(BOHR_TO_ANGSTROM * read.value) == wanted;
 }
 
-// A double-double: hi + lo, |lo| at most half an ulp of hi.
-struct Wide {
-    double hi = 0;
-    double lo = 0;
-};
-
-// hi + lo = a x b exactly (Dekker's product, without a fused multiply-add:
-// the same on every target).
-constexpr Wide exact_product(double a, double b)
-{
-    constexpr double SPLIT = 134217729.0; // 2^27 + 1
-    const double ca = SPLIT * a;
-    const double a_hi = ca - (ca - a);
-    const double a_lo = a - a_hi;
-    const double cb = SPLIT * b;
-    const double b_hi = cb - (cb - b);
-    const double b_lo = b - b_hi;
-    const double p = a * b;
-    return {p, ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo};
-}
-
-// 10^k to about 2^-100 (exact up to 10^22), for k below POWERS.
-constexpr int POWERS = 128;
-constexpr std::array<Wide, POWERS> POWERS_OF_TEN = [] {
-    std::array<Wide, POWERS> powers{};
-    powers[0] = {1.0, 0.0};
-    for (int k = 1; k < POWERS; ++k) {
-        const Wide p = exact_product(powers[k - 1].hi, 10.0);
-        const double lo = p.lo + powers[k - 1].lo * 10.0;
-        const double hi = p.hi + lo;
-        powers[k] = {hi, lo - (hi - p.hi)};
-    }
-    return powers;
-}();
+// 5^0 .. 5^27, each below 2^64.
+constexpr int LARGEST_SCALING = 27;
+constexpr std::array<std::uint64_t, LARGEST_SCALING + 1> POWERS_OF_FIVE =
+    powers_of<std::uint64_t, LARGEST_SCALING + 1>(5);
 
 // The nearest ten-digit text of |bohr| > 0 with the two digits' exponent
-// held, from |bohr| x 10^k in double-double: nullopt where that cannot
-// tell which way it rounds (a fraction within 1e-9 of a half) or where k
-// falls outside the table, left to the exact conversion below.
+// held, from |bohr| x 10^k in exact integers (the significand times 5^k,
+// shifted by the binary exponent and k): nullopt for an exact tie, or
+// where k falls outside 0..27, left to the exact conversion below.
 std::optional<BohrDigits> nearest_by_scaling(double magnitude)
 {
-    constexpr double LOWEST = static_cast<double>(BOHR_DIGITS_END / 10);
-    constexpr double END = static_cast<double>(BOHR_DIGITS_END);
+    constexpr std::uint64_t LOWEST = BOHR_DIGITS_END / 10;
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
     // 2^(binary-1) <= magnitude < 2^binary, for a normal magnitude; a
     // subnormal one is far below the exponent's two digits either way.
-    const int binary = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1022;
+    const int binary = biased - 1022;
     // The decimal exponent E (10^(E-1) <= magnitude < 10^E), or one below;
-    // rounding may add one more.
-    int exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120)) + 1;
+    // rounding may add one more. 78913 / 2^18 stands for log10(2): the
+    // floor is exact for every binary exponent of a double (C++20 shifts a
+    // negative number arithmetically).
+    int exponent = (((binary - 1) * 78913) >> 18) + 1;
     if (exponent + 2 < -BOHR_LARGEST_EXPONENT) {
         return BohrDigits{false, 0, exponent}; // too small for two exponent digits even rounded up
     }
+    // magnitude = significand x 2^(biased - 1075)
+    const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     for (int tries = 0; tries < 4; ++tries) {
         const int k = BOHR_DECIMALS - exponent;
-        if (k < 0 || k >= POWERS) {
+        if (k < 0 || k > LARGEST_SCALING) {
             return std::nullopt;
         }
-        const Wide scaled = exact_product(magnitude, POWERS_OF_TEN[k].hi);
-        const double lo = scaled.lo + magnitude * POWERS_OF_TEN[k].lo;
-        const double whole = std::floor(scaled.hi);
-        const double fraction = (scaled.hi - whole) + lo; // in (-tiny, 1 + tiny)
-        if (std::fabs(fraction - 0.5) < 1e-9) {
+        // magnitude x 10^k = significand x 5^k / 2^shift, the product below
+        // 2^116; with the exponent at most one off, the shift is 16 to 87,
+        // and one outside 1..127 is left to the exact conversion.
+        const int shift = 1075 - biased - k;
+        if (shift < 1 || shift > 127) {
             return std::nullopt;
         }
-        const double n = fraction < 0.5 ? whole : whole + 1;
+        const u128 scaled = u128{significand} * u128{POWERS_OF_FIVE[static_cast<std::size_t>(k)]};
+        const u128 half = u128{1} << (shift - 1);
+        const u128 fraction = scaled & ((half << 1) - u128{1});
+        if (fraction == half) {
+            return std::nullopt;
+        }
+        const auto n = static_cast<std::uint64_t>(scaled >> shift) + (fraction > half ? 1 : 0);
         if (n < LOWEST) {
             --exponent;
-        } else if (n > END) {
+        } else if (n > BOHR_DIGITS_END) {
             ++exponent;
-        } else if (n == END) { // rounded up to eleven digits
-            return BohrDigits{false, BOHR_DIGITS_END / 10, exponent + 1};
+        } else if (n == BOHR_DIGITS_END) { // rounded up to eleven digits
+            return BohrDigits{false, LOWEST, exponent + 1};
         } else {
-            return BohrDigits{false, static_cast<std::uint64_t>(n), exponent};
+            return BohrDigits{false, n, exponent};
         }
     }
     return std::nullopt;

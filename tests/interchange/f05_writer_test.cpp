@@ -170,7 +170,7 @@ TEST(F05Writer, TellsWhatIsLeftOutInTheListsOrder)
                                   "(forces, q), the calculator's results (energy)");
 }
 
-// The writer's search (the nearest text by scaling in double-double, each
+// The writer's search (the nearest text by scaling in integers, each
 // neighbour tested in place) against the search as it first stood, on
 // values of every kind: anywhere in the range, at five decimals, near a
 // five-decimal midpoint, near the ends of the range, tiny, beyond it; and
@@ -229,6 +229,12 @@ TEST(F05Writer, SearchGivesTheTextsTheFirstSearchGave)
             static_cast<double>(std::uniform_int_distribution<std::int64_t>(1000000000, 9999999999)(random)) +
             0.5;
         bohr.push_back(std::ldexp(tie, -std::uniform_int_distribution<int>(0, 3)(random)));
+        // Exact ties at smaller magnitudes: q / 2^(k+1) x 10^k = q x 5^k / 2
+        // lies halfway between two ten-digit integers for an odd q.
+        const int k = std::uniform_int_distribution<int>(1, 13)(random);
+        const double five = std::pow(5.0, k);
+        const auto q = static_cast<std::int64_t>(uniform(2e9 / five, 2e10 / five)) | 1;
+        bohr.push_back(std::ldexp(static_cast<double>(q), -(k + 1)));
     }
     for (const double b : bohr) {
         const std::string ours = nearest_bohr_field(b);
