@@ -212,6 +212,14 @@ std::optional<FixedText> wanted_text(double angstrom)
     return wanted;
 }
 
+// Whether the value's 5-decimal text fits the columns for certain: no
+// value from -999.99999 to 9999.99999 rounds beyond them (NaN is not in
+// it), so the text need not be made to tell.
+bool surely_fits(double angstrom)
+{
+    return angstrom >= -999.99999 && angstrom <= 9999.99999;
+}
+
 // Whether the nearest text's value comes back to the same five decimals
 // for certain, so that the search need not test it: the value that comes
 // back lies within 5.000001e-10 of the input, relatively (half a unit of
@@ -229,15 +237,15 @@ bool far_from_a_midpoint(double angstrom)
 
 std::optional<BohrField> bohr_field_of(double angstrom)
 {
+    if (surely_fits(angstrom) && far_from_a_midpoint(angstrom)) {
+        return bohr_field_text(nearest(angstrom / BOHR_TO_ANGSTROM)); // what the search's first try gives
+    }
     const std::optional<FixedText> wanted_or_none = wanted_text(angstrom);
     if (!wanted_or_none) {
         return std::nullopt;
     }
     const FixedText& wanted = *wanted_or_none;
     const BohrDigits start = nearest(angstrom / BOHR_TO_ANGSTROM);
-    if (far_from_a_midpoint(angstrom)) {
-        return bohr_field_text(start); // what the first try below would give
-    }
     for (int distance = 0; distance <= STEPS; ++distance) {
         for (const int step : {distance, -distance}) {
             if (const std::optional<BohrDigits> t = stepped(start, step)) {
@@ -257,7 +265,7 @@ std::optional<BohrField> bohr_field_of(double angstrom)
 
 bool fits_bohr_field(double angstrom)
 {
-    return wanted_text(angstrom).has_value(); // the search then always finds a text
+    return surely_fits(angstrom) || wanted_text(angstrom).has_value(); // the search then always finds a text
 }
 
 std::optional<std::string> bohr_field(double angstrom)

@@ -171,11 +171,14 @@ TEST(F05Writer, TellsWhatIsLeftOutInTheListsOrder)
 }
 
 // The writer's search (the nearest text by scaling in integers, each
-// neighbour tested in place) against the search as it first stood, on
-// values of every kind: anywhere in the range, at five decimals, near a
-// five-decimal midpoint, near the ends of the range, tiny, beyond it; and
-// the nearest text alone over the whole span of magnitudes, with the exact
-// ties that the scaling leaves to the exact conversion.
+// neighbour tested in place, the test skipped far from a midpoint well
+// inside the range) against the search as it first stood, on values of
+// every kind: anywhere in the range, at five decimals, near a five-decimal
+// midpoint, near the ends of the range and of the part taken without a
+// test, tiny, beyond it; whether a value fits, as the first search found a
+// text or none; and the nearest text alone over the whole span of
+// magnitudes, with the exact ties that the scaling leaves to the exact
+// conversion.
 TEST(F05Writer, SearchGivesTheTextsTheFirstSearchGave)
 {
     std::mt19937_64 random(40);
@@ -203,14 +206,20 @@ TEST(F05Writer, SearchGivesTheTextsTheFirstSearchGave)
         const double midpoint = (hundred_thousandths + 0.5) / 1e5;
         angstrom.push_back(midpoint * (1.0 + uniform(-2e-9, 2e-9)));
         angstrom.push_back(ulps(uniform(-1.0, 1.0) * std::pow(10.0, uniform(-110.0, 0.0)), 0));
+        if (i % 10 == 0) {
+            angstrom.push_back(ulps(-999.99999, 4));
+            angstrom.push_back(ulps(9999.99999, 4));
+            angstrom.push_back(uniform(9999.99999, 10000.0));
+            angstrom.push_back(uniform(-1000.0, -999.99999));
+        }
     }
     std::size_t differ = 0;
     for (const double a : angstrom) {
         const std::optional<std::string> ours = bohr_field(a);
         const std::optional<std::string> first = oracle::bohr_field(a);
-        if (ours != first && ++differ <= 10) {
+        if ((ours != first || fits_bohr_field(a) != first.has_value()) && ++differ <= 10) {
             ADD_FAILURE() << "angstrom " << std::hexfloat << a << ": " << ours.value_or("none") << " against "
-                          << first.value_or("none");
+                          << first.value_or("none") << ", fits: " << fits_bohr_field(a);
         }
     }
     // Magnitudes the writer formats, up to the largest whose text keeps two
