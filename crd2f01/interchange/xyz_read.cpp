@@ -6,6 +6,7 @@
 #include "crd2f01/conversion/conversion_run.hpp"
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/interchange/elements.hpp"
+#include "crd2f01/numbers/powers_of_ten.hpp"
 
 #include <array>
 #include <climits>
@@ -46,10 +47,11 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// The words of a line, split at blanks.
-std::vector<std::string_view> words_of(std::string_view line)
+// The words of a line, split at blanks, into `words` (emptied first; its
+// memory is kept from line to line).
+void split_words(std::string_view line, std::vector<std::string_view>& words)
 {
-    std::vector<std::string_view> words;
+    words.clear();
     std::size_t at = 0;
     while (at < line.size()) {
         while (at < line.size() && blank(line[at])) {
@@ -63,7 +65,6 @@ std::vector<std::string_view> words_of(std::string_view line)
             words.push_back(line.substr(start, at - start));
         }
     }
-    return words;
 }
 
 // A whole word of decimal digits with an optional sign; nullopt for any
@@ -331,7 +332,8 @@ bool XyzReader::title(std::string_view line)
 bool XyzReader::atom(std::string_view line)
 {
     Diagnostic message(program_);
-    const std::vector<std::string_view> words = words_of(line);
+    split_words(line, words_);
+    const std::vector<std::string_view>& words = words_;
     if (words.size() < columns_) {
         if (properties_given_) {
             return refuse(at_line(message, line_)
@@ -386,13 +388,14 @@ bool XyzReader::atom(std::string_view line)
     double* const into[] = {&atom.x, &atom.y, &atom.z};
     for (std::size_t axis = 0; axis < 3; ++axis) {
         const std::string_view word = words[x_column_ + axis];
-        if (!is_decimal_word(word)) {
+        const std::optional<double> short_value = short_decimal_value(word);
+        if (!short_value && !is_decimal_word(word)) {
             return refuse(
                 at_line(message, line_)
                     .quoted(word)
                     .put(names_infinity_or_nan(word) ? " is not a finite number" : " is not a number"));
         }
-        const double value = decimal_value(word);
+        const double value = short_value ? *short_value : decimal_value(word);
         if (!std::isfinite(value)) {
             return refuse(at_line(message, line_).quoted(word).put(" is beyond what a double holds"));
         }
@@ -468,34 +471,40 @@ bool XyzReader::finish()
     return true;
 }
 
-double decimal_value(std::string_view word)
+std::optional<double> short_decimal_value(std::string_view word)
 {
     // Fifteen digits or fewer and no exponent: N / 10^k with N below 2^53
-    // and 10^k (k <= 22) both exact, so one division, rounded once, is the
+    // and 10^k (k <= 15) both exact, so one division, rounded once, is the
     // nearest double, as strtod's is (Clinger's fast path).
-    constexpr std::array<double, 23> POWERS = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::size_t at = word.empty() || (word[0] != '-' && word[0] != '+') ? 0 : 1;
-    std::uint64_t n = 0;
-    int digits = 0;
-    int fraction = -1; // digits after the point; -1: no point yet
+    constexpr std::size_t MOST_DIGITS = 15;
+    const bool negative = !word.empty() && word[0] == '-';
+    std::size_t at = !word.empty() && (negative || word[0] == '+') ? 1 : 0;
+    std::uint64_t n = 0; // wraps past 19 digits, and is then not used
+    std::size_t digits = 0;
+    std::size_t point = word.size(); // where the point stands among the digits; size: none yet
     for (; at < word.size(); ++at) {
-        const char c = word[at];
-        if (c == '.' && fraction < 0) {
-            fraction = 0;
-        } else if (c >= '0' && c <= '9' && digits < 15) {
-            n = n * 10 + static_cast<std::uint64_t>(c - '0');
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(word[at]) - '0');
+        if (digit < 10) {
+            n = n * 10 + digit;
             ++digits;
-            fraction += fraction >= 0 ? 1 : 0;
+        } else if (word[at] == '.' && point == word.size()) {
+            point = digits;
         } else {
-            break;
+            return std::nullopt;
         }
     }
-    if (at == word.size() && fraction < static_cast<int>(POWERS.size())) {
-        const double magnitude =
-            static_cast<double>(n) / POWERS[static_cast<std::size_t>(std::max(fraction, 0))];
-        return !word.empty() && word[0] == '-' ? -magnitude : magnitude;
+    if (digits == 0 || digits > MOST_DIGITS) {
+        return std::nullopt;
+    }
+    const std::size_t decimals = point == word.size() ? 0 : digits - point;
+    const double magnitude = static_cast<double>(n) / DOUBLE_POWERS_OF_TEN[decimals];
+    return negative ? -magnitude : magnitude;
+}
+
+double decimal_value(std::string_view word)
+{
+    if (const std::optional<double> value = short_decimal_value(word)) {
+        return *value;
     }
     const std::string text(word);
     return std::strtod(text.c_str(), nullptr);

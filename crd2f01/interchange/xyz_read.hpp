@@ -18,6 +18,7 @@
 #include "crd2f01/records/diagnostic.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,10 +82,16 @@ private:
     std::int64_t lines_with_extra_columns_ = 0;
     std::int64_t first_isotope_ = 0;
     std::string isotope_;
+    // The words of the atom line being read.
+    std::vector<std::string_view> words_;
 };
 
 // The double nearest a decimal word that has the syntax of one (sign,
 // digits with one point, exponent), as strtod gives it in the C locale.
 double decimal_value(std::string_view word);
+// The same for the usual words, a sign and at most fifteen digits with one
+// point, without an exponent, read and tested in one pass; nullopt for any
+// other word, decimal or not.
+std::optional<double> short_decimal_value(std::string_view word);
 
 } // namespace crd2f01::interchange
