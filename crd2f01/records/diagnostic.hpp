@@ -61,7 +61,9 @@ private:
     Diagnostic& escaped(std::string_view text);
 
     std::string_view program_ = "crd2f01";
-    std::array<char, CAPACITY> text_{};
+    // Left uninitialised: only the bytes put are read, and the XYZ reader
+    // makes one for every line it takes, nearly always unused.
+    std::array<char, CAPACITY> text_;
     std::size_t length_ = 0;
     bool cut_ = false; // the line reached its capacity and ends in the cut mark
 };
