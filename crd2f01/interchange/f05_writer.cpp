@@ -382,9 +382,15 @@ F05Text write_f05(const Molecule& molecule)
     if (std::string why = atom_count_refusal(count); !why.empty()) {
         return refuse(std::move(why));
     }
+    // Room for every record: the headers as long as they are, every other
+    // record within 80 columns.
+    constexpr std::size_t BLOCK_RECORD = 80 + RECORD_TERMINATOR.size();
+    std::size_t room = (count / ATOMIC_NUMBERS_PER_RECORD + 3 + count) * BLOCK_RECORD;
+    for (const std::string& header : molecule.header) {
+        room += header.size() + 1 + RECORD_TERMINATOR.size();
+    }
     std::string out;
-    out.reserve((molecule.header.size() + count / ATOMIC_NUMBERS_PER_RECORD + 3 + count) *
-                RECORD_WITH_TERMINATOR);
+    out.reserve(room);
     for (std::size_t i = 0; i < molecule.header.size(); ++i) {
         const std::string& header = molecule.header[i];
         const std::string record = header.empty() ? " " : header;

@@ -17,6 +17,7 @@
 #include "crd2f01/records/diagnostic.hpp"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -372,12 +373,14 @@ int write_f05_file(std::string_view output, std::string_view bytes)
     }
     // A symbolic link is written through, as crd2f01 writes through it: its
     // target is replaced, the link stays.
-    std::string path(LONGEST_NAME, '\0');
-    const os::Transfer target = os::resolve_symbolic_links(name.c_str(), path);
+    // Room for the longest name, left unwritten: only its first page is
+    // touched for the usual name.
+    const std::unique_ptr<char[]> room(new char[LONGEST_NAME]);
+    const os::Transfer target = os::resolve_symbolic_links(name.c_str(), {room.get(), LONGEST_NAME});
     if (target.error != SystemError::none) {
         return fail(name, "find", target.error);
     }
-    path.resize(target.count);
+    const std::string path(room.get(), target.count);
     const os::Found found = os::find_file(path.c_str());
     if (found.file.error != SystemError::none) {
         return fail(name, "find", found.file.error);
@@ -436,7 +439,7 @@ int run(int argc, char** argv)
     if (const int status = read_xyz(input, output, reader); status != 0) {
         return status;
     }
-    Molecule molecule = reader.molecule();
+    Molecule molecule = reader.take_molecule();
     molecule.crlf = crlf;
     // The file's name escaped, and shortened as messages shorten it: the
     // record holds no line end.

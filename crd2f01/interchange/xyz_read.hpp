@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace crd2f01::interchange {
@@ -37,6 +38,8 @@ public:
 
     // The first frame, the title its first header record.
     const Molecule& molecule() const { return molecule_; }
+    // The same, moved out of the reader, for a caller done with it.
+    Molecule take_molecule() { return std::move(molecule_); }
     // The lines for standard error, each with its LF: the warnings, and
     // the error that refused the file.
     const std::vector<std::string>& warnings() const { return warnings_; }
