@@ -2,8 +2,8 @@
 // this one process with crd2f01::convert() and prints the molecules per
 // second; with THREADS, in one crd2f01::convert_many() batch on that many.
 // library_bench --write F05 [COUNT]: write_f05() of the file's molecule
-// against convert() of the file, COUNT times each in turn, and the ratio
-// of the fastest of each.
+// against convert() of the file, in rounds of COUNT calls of each in turn,
+// and the medians of the rounds.
 #include "crd2f01/crd2f01.hpp"
 
 #include <algorithm>
@@ -30,23 +30,32 @@ int write_against_convert(const std::string& f05, long count)
         std::fputs(read.error.c_str(), stderr);
         return 1;
     }
-    double write = 1e9;
-    double convert = 1e9;
+    constexpr int ROUNDS = 21;
+    std::vector<double> write;
+    std::vector<double> convert;
+    std::vector<double> ratio;
     std::size_t bytes = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < ROUNDS; ++round) {
         auto start = std::chrono::steady_clock::now();
         for (long i = 0; i < count; ++i) {
             bytes += crd2f01::write_f05(read.molecule).bytes.size();
         }
-        write = std::min(write, seconds_since(start) / static_cast<double>(count));
+        write.push_back(seconds_since(start) / static_cast<double>(count));
         start = std::chrono::steady_clock::now();
         for (long i = 0; i < count; ++i) {
             bytes += crd2f01::convert(f05).result.size();
         }
-        convert = std::min(convert, seconds_since(start) / static_cast<double>(count));
+        convert.push_back(seconds_since(start) / static_cast<double>(count));
+        ratio.push_back(write.back() / convert.back());
     }
-    std::printf("%zu atoms: write_f05 %.1f us, convert %.1f us: %.2f x (%zu bytes)\n",
-                read.molecule.numbers.size(), write * 1e6, convert * 1e6, write / convert, bytes);
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("%zu atoms: write_f05 %.1f us, convert %.1f us: %.2f x (round by round %.2f x; medians of "
+                "%d rounds of %ld calls each, in turn; %zu bytes)\n",
+                read.molecule.numbers.size(), median(write) * 1e6, median(convert) * 1e6,
+                median(write) / median(convert), median(ratio), ROUNDS, count, bytes);
     return 0;
 }
 
