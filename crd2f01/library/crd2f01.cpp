@@ -4,7 +4,7 @@
 #include "crd2f01/conversion/result_file.hpp"
 #include "crd2f01/interchange/f05_writer.hpp"
 #include "crd2f01/interchange/structure_read.hpp"
-#include "crd2f01/library/memory_file_system.hpp"
+#include "crd2f01/platform/memory_file_system.hpp"
 
 namespace crd2f01 {
 namespace {
@@ -26,7 +26,7 @@ Read as_read(const interchange::Structure& structure)
 Conversion convert(std::string_view f05)
 {
     Conversion conversion;
-    library::MemoryFileSystem files;
+    os::MemoryFileSystem files;
     files.lend(SOURCE_FILE_NAME, f05); // read where it lies: only what the run reads
     // The files by their own names, as a run in a directory holding F05
     // opens them (no variable of the environment looked up).

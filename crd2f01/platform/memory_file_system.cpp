@@ -1,14 +1,14 @@
-#include "crd2f01/library/memory_file_system.hpp"
+#include "crd2f01/platform/memory_file_system.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-namespace crd2f01::library {
+namespace crd2f01::os {
 namespace {
 
-os::Probed regular_file(std::uint64_t number)
+Probed regular_file(std::uint64_t number)
 {
-    return {os::FileKind::regular, {1, number, true}, SystemError::none};
+    return {FileKind::regular, {1, number, true}, SystemError::none};
 }
 
 } // namespace
@@ -40,18 +40,18 @@ std::optional<std::string> MemoryFileSystem::take(std::string_view name)
     return std::move(file->second.writable());
 }
 
-os::Found MemoryFileSystem::find_file(const char* name)
+Found MemoryFileSystem::find_file(const char* name)
 {
     const auto file = files_.find(std::string_view(name));
-    return file == files_.end() ? os::Found{} : os::Found{true, regular_file(file->second.number)};
+    return file == files_.end() ? Found{} : Found{true, regular_file(file->second.number)};
 }
 
-os::Tested MemoryFileSystem::file_writable(const char*)
+Tested MemoryFileSystem::file_writable(const char*)
 {
     return {true, SystemError::none};
 }
 
-os::Opened MemoryFileSystem::open(const char* name, bool create)
+Opened MemoryFileSystem::open(const char* name, bool create)
 {
     auto file = files_.find(std::string_view(name));
     if (file == files_.end()) {
@@ -66,68 +66,68 @@ os::Opened MemoryFileSystem::open(const char* name, bool create)
     return {{static_cast<std::intptr_t>(opened_.size() - 1)}, SystemError::none};
 }
 
-os::Opened MemoryFileSystem::open_read_only(const char* name)
+Opened MemoryFileSystem::open_read_only(const char* name)
 {
     return open(name, false);
 }
 
-os::Opened MemoryFileSystem::open_read_write(const char* name, bool create)
+Opened MemoryFileSystem::open_read_write(const char* name, bool create)
 {
     return open(name, create);
 }
 
-os::Opened MemoryFileSystem::open_write_only(const char* name)
+Opened MemoryFileSystem::open_write_only(const char* name)
 {
     return open(name, false);
 }
 
-os::Opened MemoryFileSystem::open_standard_input()
+Opened MemoryFileSystem::open_standard_input()
 {
     return {{}, SystemError::bad_file_number}; // a run in memory has no standard input
 }
 
-os::Opened MemoryFileSystem::open_standard_output()
+Opened MemoryFileSystem::open_standard_output()
 {
     return {{}, SystemError::bad_file_number}; // nor standard output
 }
 
-os::Opened MemoryFileSystem::open_temporary()
+Opened MemoryFileSystem::open_temporary()
 {
     // Every file can be rewound, so none is kept: no temporary file is needed.
     return {{}, SystemError::unknown_system_call};
 }
 
-os::SystemText MemoryFileSystem::temporary_folder()
+SystemText MemoryFileSystem::temporary_folder()
 {
     return {};
 }
 
-MemoryFileSystem::Open* MemoryFileSystem::find_open(os::FileHandle file)
+MemoryFileSystem::Open* MemoryFileSystem::find_open(FileHandle file)
 {
     const auto index = static_cast<std::size_t>(file.value);
     return file.value >= 0 && index < opened_.size() && opened_[index].open ? &opened_[index] : nullptr;
 }
 
-os::Probed MemoryFileSystem::probe_kind(os::FileHandle file)
+Probed MemoryFileSystem::probe_kind(FileHandle file)
 {
     const Open* open = find_open(file);
-    return open == nullptr ? os::Probed{os::FileKind::other, {}, SystemError::bad_file_number}
+    return open == nullptr ? Probed{FileKind::other, {}, SystemError::bad_file_number}
                            : regular_file(open->file->second.number);
 }
 
-os::Tested MemoryFileSystem::can_rewind(os::FileHandle file)
+Tested MemoryFileSystem::can_rewind(FileHandle file)
 {
-    return find_open(file) == nullptr ? os::Tested{false, SystemError::bad_file_number}
-                                      : os::Tested{true, SystemError::none};
+    return find_open(file) == nullptr ? Tested{false, SystemError::bad_file_number}
+                                      : Tested{true, SystemError::none};
 }
 
-SystemError MemoryFileSystem::lock_exclusive(os::FileHandle file)
+SystemError MemoryFileSystem::lock_exclusive(FileHandle file)
 {
     // No other run ever sees these files.
     return find_open(file) == nullptr ? SystemError::bad_file_number : SystemError::none;
 }
 
-os::Transfer MemoryFileSystem::read(os::FileHandle file, std::span<char> into)
+Transfer MemoryFileSystem::read(FileHandle file, std::span<char> into)
 {
     Open* open = find_open(file);
     if (open == nullptr) {
@@ -143,7 +143,7 @@ os::Transfer MemoryFileSystem::read(os::FileHandle file, std::span<char> into)
     return {count, SystemError::none};
 }
 
-os::Transfer MemoryFileSystem::write(os::FileHandle file, std::span<const char> bytes)
+Transfer MemoryFileSystem::write(FileHandle file, std::span<const char> bytes)
 {
     Open* open = find_open(file);
     if (open == nullptr) {
@@ -158,17 +158,17 @@ os::Transfer MemoryFileSystem::write(os::FileHandle file, std::span<const char> 
     return {bytes.size(), SystemError::none};
 }
 
-os::Transfer MemoryFileSystem::read_at(os::FileHandle, std::uint64_t, std::span<char>)
+Transfer MemoryFileSystem::read_at(FileHandle, std::uint64_t, std::span<char>)
 {
     return {0, SystemError::bad_file_number}; // only ever on a temporary file
 }
 
-SystemError MemoryFileSystem::write_all_at(os::FileHandle, std::uint64_t, std::span<const char>)
+SystemError MemoryFileSystem::write_all_at(FileHandle, std::uint64_t, std::span<const char>)
 {
     return SystemError::bad_file_number;
 }
 
-SystemError MemoryFileSystem::seek_to(os::FileHandle file, std::uint64_t offset)
+SystemError MemoryFileSystem::seek_to(FileHandle file, std::uint64_t offset)
 {
     Open* open = find_open(file);
     if (open == nullptr) {
@@ -178,7 +178,7 @@ SystemError MemoryFileSystem::seek_to(os::FileHandle file, std::uint64_t offset)
     return SystemError::none;
 }
 
-SystemError MemoryFileSystem::truncate_to_zero(os::FileHandle file)
+SystemError MemoryFileSystem::truncate_to_zero(FileHandle file)
 {
     Open* open = find_open(file);
     if (open == nullptr) {
@@ -190,7 +190,7 @@ SystemError MemoryFileSystem::truncate_to_zero(os::FileHandle file)
     return SystemError::none;
 }
 
-SystemError MemoryFileSystem::close(os::FileHandle file)
+SystemError MemoryFileSystem::close(FileHandle file)
 {
     Open* open = find_open(file);
     if (open == nullptr) {
@@ -228,4 +228,4 @@ std::string_view MemoryFileSystem::ending_signal()
     return os::ending_signal();
 }
 
-} // namespace crd2f01::library
+} // namespace crd2f01::os

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace crd2f01::library {
+namespace crd2f01::os {
 
-class MemoryFileSystem final : public os::FileSystem {
+class MemoryFileSystem final : public FileSystem {
 public:
     // A file of these bytes, which stay the caller's: they are read in place
     // and must outlive every read of the run. Writing to it would first copy
@@ -31,25 +31,25 @@ public:
     const std::string& output() const { return output_; }
     const std::string& error() const { return error_; }
 
-    os::Found find_file(const char* name) override;
-    os::Tested file_writable(const char* name) override;
-    os::Opened open_read_only(const char* name) override;
-    os::Opened open_read_write(const char* name, bool create) override;
-    os::Opened open_write_only(const char* name) override;
-    os::Opened open_standard_input() override;
-    os::Opened open_standard_output() override;
-    os::Opened open_temporary() override;
-    os::SystemText temporary_folder() override;
-    os::Probed probe_kind(os::FileHandle file) override;
-    os::Tested can_rewind(os::FileHandle file) override;
-    SystemError lock_exclusive(os::FileHandle file) override;
-    os::Transfer read(os::FileHandle file, std::span<char> into) override;
-    os::Transfer write(os::FileHandle file, std::span<const char> bytes) override;
-    os::Transfer read_at(os::FileHandle file, std::uint64_t offset, std::span<char> into) override;
-    SystemError write_all_at(os::FileHandle file, std::uint64_t offset, std::span<const char> bytes) override;
-    SystemError seek_to(os::FileHandle file, std::uint64_t offset) override;
-    SystemError truncate_to_zero(os::FileHandle file) override;
-    SystemError close(os::FileHandle file) override;
+    Found find_file(const char* name) override;
+    Tested file_writable(const char* name) override;
+    Opened open_read_only(const char* name) override;
+    Opened open_read_write(const char* name, bool create) override;
+    Opened open_write_only(const char* name) override;
+    Opened open_standard_input() override;
+    Opened open_standard_output() override;
+    Opened open_temporary() override;
+    SystemText temporary_folder() override;
+    Probed probe_kind(FileHandle file) override;
+    Tested can_rewind(FileHandle file) override;
+    SystemError lock_exclusive(FileHandle file) override;
+    Transfer read(FileHandle file, std::span<char> into) override;
+    Transfer write(FileHandle file, std::span<const char> bytes) override;
+    Transfer read_at(FileHandle file, std::uint64_t offset, std::span<char> into) override;
+    SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes) override;
+    SystemError seek_to(FileHandle file, std::uint64_t offset) override;
+    SystemError truncate_to_zero(FileHandle file) override;
+    SystemError close(FileHandle file) override;
     bool output_is_terminal() override;
     SystemError write_output(std::span<const char> bytes) override;
     SystemError write_error(std::span<const char> bytes) override;
@@ -72,8 +72,8 @@ private:
         std::size_t offset = 0;
         bool open = false;
     };
-    os::Opened open(const char* name, bool create);
-    Open* find_open(os::FileHandle file);
+    Opened open(const char* name, bool create);
+    Open* find_open(FileHandle file);
 
     Files files_;
     std::uint64_t numbered_ = 0;
@@ -82,4 +82,4 @@ private:
     std::string error_;
 };
 
-} // namespace crd2f01::library
+} // namespace crd2f01::os
