@@ -3,7 +3,8 @@
 // system (its console captured), must give the same F01.F05, standard
 // output, standard error and exit status as the conversion in memory.
 #include "crd2f01/conversion/conversion_run.hpp"
-#include "crd2f01/platform/file_system.hpp"
+#include "crd2f01/platform/memory_file_system.hpp"
+#include "crd2f01/platform/system.hpp"
 #include "fuzz/round_trip.hpp"
 
 #include <cstdint>
@@ -16,24 +17,6 @@
 namespace {
 
 using namespace crd2f01;
-
-// The system's files, and the console kept in strings.
-class CapturedConsole final : public os::HostFileSystem {
-public:
-    bool output_is_terminal() override { return false; }
-    SystemError write_output(std::span<const char> bytes) override
-    {
-        output.append(bytes.data(), bytes.size());
-        return SystemError::none;
-    }
-    SystemError write_error(std::span<const char> bytes) override
-    {
-        error.append(bytes.data(), bytes.size());
-        return SystemError::none;
-    }
-    std::string output;
-    std::string error;
-};
 
 std::string contents(const std::filesystem::path& path)
 {
@@ -78,10 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(here / SOURCE_FILE_NAME, std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
-    CapturedConsole console;
+    // The system's files, and the console kept in strings.
+    os::HostFiles files;
+    os::CapturedStreams console;
+    os::HostSignals signals;
     int status = 0;
     {
-        RecordRun run(console);
+        RecordRun run({files, console, signals});
         status = run_on(run, {{SOURCE_FILE_NAME, Naming::as_given}, {RESULT_FILE_NAME, Naming::as_given}})
                      .exit_status;
     }
@@ -90,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Conversion memory = convert(bytes);
     fuzz::require(memory.result == result, "the same F01.F05",
                   memory.result + "\n-- the program's --\n" + result);
-    fuzz::require(memory.console == console.output, "the same standard output",
-                  memory.console + "\n-- the program's --\n" + console.output);
-    fuzz::require(memory.diagnostics == console.error, "the same standard error",
-                  memory.diagnostics + "\n-- the program's --\n" + console.error);
+    fuzz::require(memory.console == console.output(), "the same standard output",
+                  memory.console + "\n-- the program's --\n" + console.output());
+    fuzz::require(memory.diagnostics == console.error(), "the same standard error",
+                  memory.diagnostics + "\n-- the program's --\n" + console.error());
     fuzz::require(memory.status == status, "the same exit status");
     return 0;
 }

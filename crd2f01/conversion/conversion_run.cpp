@@ -344,7 +344,8 @@ void run_conversion(const RunFiles& files)
 {
     const os::ClosedStreams closed = os::open_closed_standard_streams();
     os::install_signal_actions();
-    RecordRun run;
+    os::HostSystem host;
+    RecordRun run(host);
     if (closed.output) {
         run.console.standard_output_closed();
     }

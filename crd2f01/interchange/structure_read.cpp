@@ -4,6 +4,7 @@
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/numbers/number_read.hpp"
 #include "crd2f01/numbers/number_write.hpp"
+#include "crd2f01/platform/memory_file_system.hpp"
 #include "crd2f01/records/diagnostic.hpp"
 #include "crd2f01/records/field_reader.hpp"
 #include "crd2f01/records/record_framing.hpp"
@@ -31,11 +32,10 @@ bool as_written(double angstrom, double& value)
     return read.error == FieldError::none;
 }
 
-// The system's own files, but the conversion's messages and lines kept for
-// the error it ends with, and the source served from a ByteSource under
+// The system's own files, but the source served from a ByteSource under
 // its name: a regular file of no known identity (never the same as
 // another), rewound when the source can be.
-class Captured final : public os::HostFileSystem {
+class Captured final : public os::HostFiles {
 public:
     // The run opens the name as a C string: up to its first NUL.
     Captured(std::string_view name, ByteSource& source)
@@ -43,26 +43,15 @@ public:
     {
     }
 
-    bool output_is_terminal() override { return false; } // a captured console is no terminal
-    SystemError write_output(std::span<const char> bytes) override
-    {
-        console_text.append(bytes.data(), bytes.size());
-        return SystemError::none;
-    }
-    SystemError write_error(std::span<const char> bytes) override
-    {
-        diagnostic_text.append(bytes.data(), bytes.size());
-        return SystemError::none;
-    }
     os::Found find_file(const char* name) override
     {
         return name == name_ ? os::Found{true, {os::FileKind::regular, {}, SystemError::none}}
-                             : os::HostFileSystem::find_file(name);
+                             : os::HostFiles::find_file(name);
     }
     os::Opened open_read_only(const char* name) override
     {
         if (name != name_) {
-            return os::HostFileSystem::open_read_only(name);
+            return os::HostFiles::open_read_only(name);
         }
         opened_ = true;
         return {SOURCE, SystemError::none};
@@ -70,17 +59,17 @@ public:
     os::Probed probe_kind(os::FileHandle file) override
     {
         return is_source(file) ? os::Probed{os::FileKind::regular, {}, SystemError::none}
-                               : os::HostFileSystem::probe_kind(file);
+                               : os::HostFiles::probe_kind(file);
     }
     os::Tested can_rewind(os::FileHandle file) override
     {
         return is_source(file) ? os::Tested{source_->can_rewind(), SystemError::none}
-                               : os::HostFileSystem::can_rewind(file);
+                               : os::HostFiles::can_rewind(file);
     }
     os::Transfer read(os::FileHandle file, std::span<char> into) override
     {
         if (!is_source(file)) {
-            return os::HostFileSystem::read(file, into);
+            return os::HostFiles::read(file, into);
         }
         std::size_t count = 0;
         return source_->read(into, count) ? os::Transfer{count, SystemError::none}
@@ -89,21 +78,18 @@ public:
     SystemError seek_to(os::FileHandle file, std::uint64_t offset) override
     {
         if (!is_source(file)) {
-            return os::HostFileSystem::seek_to(file, offset);
+            return os::HostFiles::seek_to(file, offset);
         }
         return source_->seek_to(offset) ? SystemError::none : SystemError::illegal_seek;
     }
     SystemError close(os::FileHandle file) override
     {
         if (!is_source(file)) {
-            return os::HostFileSystem::close(file);
+            return os::HostFiles::close(file);
         }
         opened_ = false;
         return SystemError::none;
     }
-
-    std::string console_text;
-    std::string diagnostic_text;
 
 private:
     // A handle no system gives: the source's.
@@ -303,7 +289,10 @@ Structure read_f05(std::string_view name, ByteSource& bytes)
 {
     Structure structure;
     Captured captured(name, bytes);
-    RecordRun run(captured);
+    // The conversion's messages and lines, kept for the error it ends with.
+    os::CapturedStreams console;
+    os::HostSignals signals;
+    RecordRun run({captured, console, signals});
     const auto table = std::make_unique<AtomTable>();
     const FileTable::Connection source =
         run.files.open(name, Disposition::must_exist, Access::read, Naming::as_given);
@@ -313,10 +302,10 @@ Structure read_f05(std::string_view name, ByteSource& bytes)
         run.console.report_failure(read.failure);
     }
     run.end();
-    if (!read.complete || read.failure || table->atom_count == 0 || !captured.console_text.empty()) {
-        std::string console = std::move(captured.console_text);
-        std::erase(console, '\r'); // the error's lines end in LF alone, as Open Babel's do
-        structure.error = "not an F05 that converts: " + console + captured.diagnostic_text;
+    if (!read.complete || read.failure || table->atom_count == 0 || !console.output().empty()) {
+        std::string messages = console.output();
+        std::erase(messages, '\r'); // the error's lines end in LF alone, as Open Babel's do
+        structure.error = "not an F05 that converts: " + messages + console.error();
         if (read.complete && table->atom_count == 0) {
             structure.error += "(no atoms)";
         }

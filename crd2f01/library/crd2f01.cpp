@@ -26,15 +26,19 @@ Read as_read(const interchange::Structure& structure)
 Conversion convert(std::string_view f05)
 {
     Conversion conversion;
-    os::MemoryFileSystem files;
+    os::MemoryFiles files;
     files.lend(SOURCE_FILE_NAME, f05); // read where it lies: only what the run reads
+    os::CapturedStreams console;
+    // The process's own signals, where a program has installed the run's
+    // handler.
+    os::HostSignals signals;
     // The files by their own names, as a run in a directory holding F05
     // opens them (no variable of the environment looked up).
-    RecordRun run(files);
+    RecordRun run({files, console, signals});
     conversion.status =
         run_on(run, {{SOURCE_FILE_NAME, Naming::as_given}, {RESULT_FILE_NAME, Naming::as_given}}).exit_status;
-    conversion.console = files.output();
-    conversion.diagnostics = files.error();
+    conversion.console = console.output();
+    conversion.diagnostics = console.error();
     if (std::optional<std::string> result = files.take(RESULT_FILE_NAME)) {
         conversion.result = std::move(*result);
     }

@@ -13,7 +13,7 @@ Probed regular_file(std::uint64_t number)
 
 } // namespace
 
-std::string& MemoryFileSystem::File::writable()
+std::string& MemoryFiles::File::writable()
 {
     if (is_lent) {
         written.assign(lent);
@@ -22,7 +22,7 @@ std::string& MemoryFileSystem::File::writable()
     return written;
 }
 
-void MemoryFileSystem::lend(std::string_view name, std::string_view bytes)
+void MemoryFiles::lend(std::string_view name, std::string_view bytes)
 {
     File file;
     file.lent = bytes;
@@ -31,7 +31,7 @@ void MemoryFileSystem::lend(std::string_view name, std::string_view bytes)
     files_.insert_or_assign(std::string(name), std::move(file));
 }
 
-std::optional<std::string> MemoryFileSystem::take(std::string_view name)
+std::optional<std::string> MemoryFiles::take(std::string_view name)
 {
     const auto file = files_.find(name);
     if (file == files_.end()) {
@@ -40,18 +40,18 @@ std::optional<std::string> MemoryFileSystem::take(std::string_view name)
     return std::move(file->second.writable());
 }
 
-Found MemoryFileSystem::find_file(const char* name)
+Found MemoryFiles::find_file(const char* name)
 {
     const auto file = files_.find(std::string_view(name));
     return file == files_.end() ? Found{} : Found{true, regular_file(file->second.number)};
 }
 
-Tested MemoryFileSystem::file_writable(const char*)
+Tested MemoryFiles::file_writable(const char*)
 {
     return {true, SystemError::none};
 }
 
-Opened MemoryFileSystem::open(const char* name, bool create)
+Opened MemoryFiles::open(const char* name, bool create)
 {
     auto file = files_.find(std::string_view(name));
     if (file == files_.end()) {
@@ -66,68 +66,68 @@ Opened MemoryFileSystem::open(const char* name, bool create)
     return {{static_cast<std::intptr_t>(opened_.size() - 1)}, SystemError::none};
 }
 
-Opened MemoryFileSystem::open_read_only(const char* name)
+Opened MemoryFiles::open_read_only(const char* name)
 {
     return open(name, false);
 }
 
-Opened MemoryFileSystem::open_read_write(const char* name, bool create)
+Opened MemoryFiles::open_read_write(const char* name, bool create)
 {
     return open(name, create);
 }
 
-Opened MemoryFileSystem::open_write_only(const char* name)
+Opened MemoryFiles::open_write_only(const char* name)
 {
     return open(name, false);
 }
 
-Opened MemoryFileSystem::open_standard_input()
+Opened MemoryFiles::open_standard_input()
 {
     return {{}, SystemError::bad_file_number}; // a run in memory has no standard input
 }
 
-Opened MemoryFileSystem::open_standard_output()
+Opened MemoryFiles::open_standard_output()
 {
     return {{}, SystemError::bad_file_number}; // nor standard output
 }
 
-Opened MemoryFileSystem::open_temporary()
+Opened MemoryFiles::open_temporary()
 {
     // Every file can be rewound, so none is kept: no temporary file is needed.
     return {{}, SystemError::unknown_system_call};
 }
 
-SystemText MemoryFileSystem::temporary_folder()
+SystemText MemoryFiles::temporary_folder()
 {
     return {};
 }
 
-MemoryFileSystem::Open* MemoryFileSystem::find_open(FileHandle file)
+MemoryFiles::Open* MemoryFiles::find_open(FileHandle file)
 {
     const auto index = static_cast<std::size_t>(file.value);
     return file.value >= 0 && index < opened_.size() && opened_[index].open ? &opened_[index] : nullptr;
 }
 
-Probed MemoryFileSystem::probe_kind(FileHandle file)
+Probed MemoryFiles::probe_kind(FileHandle file)
 {
     const Open* open = find_open(file);
     return open == nullptr ? Probed{FileKind::other, {}, SystemError::bad_file_number}
                            : regular_file(open->file->second.number);
 }
 
-Tested MemoryFileSystem::can_rewind(FileHandle file)
+Tested MemoryFiles::can_rewind(FileHandle file)
 {
     return find_open(file) == nullptr ? Tested{false, SystemError::bad_file_number}
                                       : Tested{true, SystemError::none};
 }
 
-SystemError MemoryFileSystem::lock_exclusive(FileHandle file)
+SystemError MemoryFiles::lock_exclusive(FileHandle file)
 {
     // No other run ever sees these files.
     return find_open(file) == nullptr ? SystemError::bad_file_number : SystemError::none;
 }
 
-Transfer MemoryFileSystem::read(FileHandle file, std::span<char> into)
+Transfer MemoryFiles::read(FileHandle file, std::span<char> into)
 {
     Open* open = find_open(file);
     if (open == nullptr) {
@@ -143,7 +143,7 @@ Transfer MemoryFileSystem::read(FileHandle file, std::span<char> into)
     return {count, SystemError::none};
 }
 
-Transfer MemoryFileSystem::write(FileHandle file, std::span<const char> bytes)
+Transfer MemoryFiles::write(FileHandle file, std::span<const char> bytes)
 {
     Open* open = find_open(file);
     if (open == nullptr) {
@@ -158,17 +158,17 @@ Transfer MemoryFileSystem::write(FileHandle file, std::span<const char> bytes)
     return {bytes.size(), SystemError::none};
 }
 
-Transfer MemoryFileSystem::read_at(FileHandle, std::uint64_t, std::span<char>)
+Transfer MemoryFiles::read_at(FileHandle, std::uint64_t, std::span<char>)
 {
     return {0, SystemError::bad_file_number}; // only ever on a temporary file
 }
 
-SystemError MemoryFileSystem::write_all_at(FileHandle, std::uint64_t, std::span<const char>)
+SystemError MemoryFiles::write_all_at(FileHandle, std::uint64_t, std::span<const char>)
 {
     return SystemError::bad_file_number;
 }
 
-SystemError MemoryFileSystem::seek_to(FileHandle file, std::uint64_t offset)
+SystemError MemoryFiles::seek_to(FileHandle file, std::uint64_t offset)
 {
     Open* open = find_open(file);
     if (open == nullptr) {
@@ -178,7 +178,7 @@ SystemError MemoryFileSystem::seek_to(FileHandle file, std::uint64_t offset)
     return SystemError::none;
 }
 
-SystemError MemoryFileSystem::truncate_to_zero(FileHandle file)
+SystemError MemoryFiles::truncate_to_zero(FileHandle file)
 {
     Open* open = find_open(file);
     if (open == nullptr) {
@@ -190,7 +190,7 @@ SystemError MemoryFileSystem::truncate_to_zero(FileHandle file)
     return SystemError::none;
 }
 
-SystemError MemoryFileSystem::close(FileHandle file)
+SystemError MemoryFiles::close(FileHandle file)
 {
     Open* open = find_open(file);
     if (open == nullptr) {
@@ -198,34 +198,6 @@ SystemError MemoryFileSystem::close(FileHandle file)
     }
     open->open = false;
     return SystemError::none;
-}
-
-bool MemoryFileSystem::output_is_terminal()
-{
-    return false; // a captured console is no terminal
-}
-
-SystemError MemoryFileSystem::write_output(std::span<const char> bytes)
-{
-    output_.append(bytes.data(), bytes.size());
-    return SystemError::none;
-}
-
-SystemError MemoryFileSystem::write_error(std::span<const char> bytes)
-{
-    error_.append(bytes.data(), bytes.size());
-    return SystemError::none;
-}
-
-bool MemoryFileSystem::interrupt_arrived()
-{
-    // The process's own, where a program has installed the run's handler.
-    return os::interrupt_arrived();
-}
-
-std::string_view MemoryFileSystem::ending_signal()
-{
-    return os::ending_signal();
 }
 
 } // namespace crd2f01::os

@@ -1,11 +1,13 @@
-// Files held in memory behind the file-system interface: what a run made
-// inside a program reads and writes instead of the system's files. Every
-// file is a regular file that can be rewound and locked; one instance is
-// one run's own, used by one thread at a time. A file lent by the caller is
-// read where it lies, never copied: a run reads only the bytes it needs.
+// A run's system held in memory: files behind the files' interface, which
+// a run made inside a program (or a test's) reads and writes instead of the
+// system's, and a console kept in strings. Every file is a regular file
+// that can be rewound and locked; one instance is one run's own, used by
+// one thread at a time. A file lent by the caller is read where it lies,
+// never copied: a run reads only the bytes it needs.
 #pragma once
 
-#include "crd2f01/platform/file_system.hpp"
+#include "crd2f01/platform/files.hpp"
+#include "crd2f01/platform/standard_streams.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +19,7 @@
 
 namespace crd2f01::os {
 
-class MemoryFileSystem final : public FileSystem {
+class MemoryFiles final : public Files {
 public:
     // A file of these bytes, which stay the caller's: they are read in place
     // and must outlive every read of the run. Writing to it would first copy
@@ -26,11 +28,6 @@ public:
     // The bytes of a file the run wrote, taken out; nullopt when there is no
     // file of that name.
     std::optional<std::string> take(std::string_view name);
-    // What the run wrote to its console: its standard output (messages and
-    // reports) and its standard error (the lines that tell where and why).
-    const std::string& output() const { return output_; }
-    const std::string& error() const { return error_; }
-
     Found find_file(const char* name) override;
     Tested file_writable(const char* name) override;
     Opened open_read_only(const char* name) override;
@@ -50,11 +47,6 @@ public:
     SystemError seek_to(FileHandle file, std::uint64_t offset) override;
     SystemError truncate_to_zero(FileHandle file) override;
     SystemError close(FileHandle file) override;
-    bool output_is_terminal() override;
-    SystemError write_output(std::span<const char> bytes) override;
-    SystemError write_error(std::span<const char> bytes) override;
-    bool interrupt_arrived() override;
-    std::string_view ending_signal() override;
 
 private:
     struct File {
@@ -78,6 +70,29 @@ private:
     Files files_;
     std::uint64_t numbered_ = 0;
     std::vector<Open> opened_;
+};
+
+// A console that keeps what a run writes: its standard output (messages
+// and reports) and its standard error (the lines that tell where and why).
+// It is no terminal.
+class CapturedStreams final : public StandardStreams {
+public:
+    const std::string& output() const { return output_; }
+    const std::string& error() const { return error_; }
+
+    bool output_is_terminal() override { return false; }
+    SystemError write_output(std::span<const char> bytes) override
+    {
+        output_.append(bytes.data(), bytes.size());
+        return SystemError::none;
+    }
+    SystemError write_error(std::span<const char> bytes) override
+    {
+        error_.append(bytes.data(), bytes.size());
+        return SystemError::none;
+    }
+
+private:
     std::string output_;
     std::string error_;
 };

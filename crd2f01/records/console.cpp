@@ -6,7 +6,7 @@ namespace crd2f01 {
 void Console::to_output(std::span<const char> bytes)
 {
     if (lines_to_error_) {
-        files_->write_error(bytes);
+        streams_->write_error(bytes);
         return;
     }
     if (output_closed_ && !output_failed_) {
@@ -15,9 +15,9 @@ void Console::to_output(std::span<const char> bytes)
         output_failed_ = true;
         Diagnostic lost;
         lost.start(STANDARD_OUTPUT).put("closed when the run started; its lines are lost");
-        files_->write_error(lost.line());
+        streams_->write_error(lost.line());
     }
-    const SystemError error = files_->write_output(bytes);
+    const SystemError error = streams_->write_output(bytes);
     if (error == SystemError::none || output_failed_) {
         return;
     }
@@ -27,7 +27,7 @@ void Console::to_output(std::span<const char> bytes)
     output_failed_ = true;
     Diagnostic lost;
     lost.start(STANDARD_OUTPUT).put("write: ").put(os::system_text(error).view()).put("; its lines are lost");
-    files_->write_error(lost.line());
+    streams_->write_error(lost.line());
 }
 
 void Console::write_out()
@@ -44,7 +44,7 @@ Failure Console::write(std::span<const char> record)
 {
     const Place place{STANDARD_OUTPUT};
     if (!created_) {
-        terminal_ = files_->output_is_terminal();
+        terminal_ = streams_->output_is_terminal();
         if (!terminal_) {
             buffer_ = Buffer(CONSOLE_BUFFER_SIZE);
             if (!buffer_.allocated()) {
@@ -75,7 +75,7 @@ void Console::report_failure(const Failure& failure)
     interrupted_ = failure.code == FailureCode::keyboard_interrupt;
     // Every earlier console record precedes the report.
     write_out();
-    if (interrupted_ && !files_->ending_signal().empty()) {
+    if (interrupted_ && !signals_->ending_signal().empty()) {
         // No report fits a signal that ends the run: standard error alone
         // tells it.
         write_diagnostic();
@@ -96,7 +96,7 @@ void Console::write_diagnostic()
 {
     const std::string_view line = diagnostic_.line();
     if (!line.empty()) {
-        files_->write_error(line);
+        streams_->write_error(line);
     }
     diagnostic_.clear();
 }
@@ -112,12 +112,12 @@ Failure Console::system_fault(Place place, std::string_view operation, SystemErr
 
 Failure Console::or_interrupt(Failure failure, Place place)
 {
-    return !failure && files_->interrupt_arrived() ? interrupt_failure(place) : failure;
+    return !failure && signals_->interrupt_arrived() ? interrupt_failure(place) : failure;
 }
 
 Failure Console::interrupt_failure(Place place)
 {
-    const std::string_view signal = files_->ending_signal();
+    const std::string_view signal = signals_->ending_signal();
     diagnostic_.start(place.file, place.record);
     if (signal.empty()) {
         diagnostic_.put("interrupted from the keyboard");

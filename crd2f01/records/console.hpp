@@ -1,12 +1,13 @@
 // The console: the console output (standard output) for the records that
 // name no file, the failure report that ends a run, and the line on
-// standard error that tells where and why. All of it goes through the file
-// system's console, so a test or a program that converts in memory sees
-// every byte.
+// standard error that tells where and why. All of it goes through the
+// standard streams the run hands down, so a test or a program that converts
+// in memory sees every byte; the signals it is given tell an interrupt.
 #pragma once
 
 #include "crd2f01/platform/buffer.hpp"
-#include "crd2f01/platform/file_system.hpp"
+#include "crd2f01/platform/signals.hpp"
+#include "crd2f01/platform/standard_streams.hpp"
 #include "crd2f01/records/diagnostic.hpp"
 #include "crd2f01/records/failure.hpp"
 
@@ -23,11 +24,9 @@ inline constexpr std::string_view STANDARD_INPUT = "standard input";
 
 class Console {
 public:
-    explicit Console(os::FileSystem& files) : files_(&files) {}
+    Console(os::StandardStreams& streams, os::Signals& signals) : streams_(&streams), signals_(&signals) {}
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
-
-    os::FileSystem& files() { return *files_; }
 
     // Standard output was closed at start and put on the null device: the
     // first line written there is told on standard error as lost.
@@ -76,7 +75,8 @@ private:
     // on standard error.
     void to_output(std::span<const char> bytes);
 
-    os::FileSystem* files_;
+    os::StandardStreams* streams_;
+    os::Signals* signals_;
     bool created_ = false;
     bool terminal_ = false;
     Buffer buffer_;

@@ -58,7 +58,7 @@ void tell_missing(Diagnostic& diagnostic, const ResolvedName& named, Naming nami
 
 // The open the chosen mode makes: a FIFO to be written for writing alone,
 // so that the open waits for its reader as a shell's redirection does.
-os::Opened open_in_mode(os::FileSystem& files, Naming naming, const char* path, bool read_only,
+os::Opened open_in_mode(os::Files& files, Naming naming, const char* path, bool read_only,
                         const os::Found& found, Disposition disposition)
 {
     return naming == Naming::standard_input    ? files.open_standard_input()
@@ -88,13 +88,14 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
     const ResolvedName named(name, naming);
     const std::string_view resolved = named.resolved;
     const bool stream = named.stream;
-    os::FileSystem& files = console_->files();
+    os::Files& files = *system_files_;
     Diagnostic& diagnostic = console_->diagnostic();
 
     const std::size_t slot = file_count_;
     assert(slot < files_.size());
     RecordFile& file = files_[slot].emplace();
     file.blocks_.files = &files;
+    file.blocks_.signals = signals_;
     // Every refusal closes the file again, if it was opened, and tells why.
     const auto refuse = [&](Failure failure) {
         files_[slot].reset();
@@ -226,7 +227,7 @@ Failure FileTable::close(RecordFile& file)
             failure = console_->system_fault({file.name()}, "read", error);
         }
     }
-    const SystemError error = console_->files().close(file.blocks_.handle);
+    const SystemError error = file.blocks_.files->close(file.blocks_.handle);
     file.blocks_.handle = os::FileHandle{};
     if (!failure && error != SystemError::none) {
         failure = console_->system_fault({file.name()}, "close", error);

@@ -40,9 +40,12 @@ enum class Naming : std::uint8_t {
 
 class FileTable {
 public:
-    // The files are the console's file system's, and so are their failures'
-    // lines.
-    explicit FileTable(Console& console) : console_(&console) {}
+    // The files are opened among `files`, read as long as `signals` tell no
+    // interrupt; their failures are told on the console.
+    FileTable(Console& console, os::Files& files, os::Signals& signals)
+        : console_(&console), system_files_(&files), signals_(&signals)
+    {
+    }
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
     ~FileTable() = default; // files still open are closed by their own destructors
@@ -69,6 +72,8 @@ private:
     Failure close(RecordFile& file);
 
     Console* console_;
+    os::Files* system_files_;
+    os::Signals* signals_;
     // The connected files, in the order they were connected.
     std::array<std::optional<RecordFile>, 2> files_;
     std::size_t file_count_ = 0;

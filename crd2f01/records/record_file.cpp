@@ -14,7 +14,7 @@ RecordFile::Blocks::Block RecordFile::Blocks::read_block(std::span<char> into)
     // A line may never end (a device of zeros, a FIFO fed without line
     // ends): the interrupt is looked at before every block, not only when
     // the record is complete.
-    if (files->interrupt_arrived()) {
+    if (signals->interrupt_arrived()) {
         return {0, SystemError::interrupted};
     }
     if (keeping_error != SystemError::none) {
@@ -44,7 +44,7 @@ SystemError RecordFile::Blocks::drop_rest(std::span<char> into)
         return SystemError::none;
     }
     for (;;) {
-        if (files->interrupt_arrived()) {
+        if (signals->interrupt_arrived()) {
             return SystemError::none; // the run ends by it
         }
         const os::Transfer transfer = files->read(handle, into);

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "crd2f01/platform/buffer.hpp"
-#include "crd2f01/platform/file_system.hpp"
+#include "crd2f01/platform/files.hpp"
+#include "crd2f01/platform/signals.hpp"
 #include "crd2f01/records/record_framing.hpp"
 #include "crd2f01/records/spool.hpp"
 
@@ -67,7 +68,8 @@ private:
     class Blocks final : public BlockSource {
     public:
         Block read_block(std::span<char> into) override;
-        os::FileSystem* files = nullptr;
+        os::Files* files = nullptr;
+        os::Signals* signals = nullptr;
         os::FileHandle handle;
         // For a source that cannot be rewound: what was read, to read again.
         std::optional<Spool> spool;

@@ -26,7 +26,7 @@ Failure RecordReader::put_back(RecordFile& file, RecordMark mark)
     Failure failure;
     if (file.blocks_.spool) {
         file.blocks_.spool->position(mark.offset);
-    } else if (const SystemError error = console_->files().seek_to(file.blocks_.handle, mark.offset);
+    } else if (const SystemError error = file.blocks_.files->seek_to(file.blocks_.handle, mark.offset);
                error != SystemError::none) {
         failure = console_->system_fault({file.name()}, "rewind", error);
     }
@@ -111,7 +111,7 @@ Failure RecordReader::keeping_fault(const RecordFile& file, SystemError error)
     Diagnostic& diagnostic = console_->diagnostic();
     diagnostic.start(file.name()).put("keeping it ");
     if (file.blocks_.spool->failed_in_file()) {
-        diagnostic.put("in a temporary file in ").name(console_->files().temporary_folder().view());
+        diagnostic.put("in a temporary file in ").name(file.blocks_.files->temporary_folder().view());
     } else {
         diagnostic.put("in memory");
     }

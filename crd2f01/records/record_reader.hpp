@@ -43,7 +43,8 @@ struct ReadResult {
 
 class RecordReader {
 public:
-    // The files' failures are told on the console's diagnostic line.
+    // Each file is read among the files the table opened it in; its
+    // failures are told on the console's diagnostic line.
     explicit RecordReader(Console& console) : console_(&console) {}
 
     // Reads one record and works the field list over it.

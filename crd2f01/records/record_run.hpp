@@ -1,13 +1,13 @@
 // The record layer of one run: its console, its file table, a record
-// reader and a record writer, all on one file system, and the end of the
-// run.
+// reader and a record writer, on the system the run is given (its files,
+// its standard streams and its signals), and the end of the run.
 //
 // Operations report failures as values. A read whose failures end the run
 // hands a failure on until the run reports it once with the console's
 // report_failure() and ends with end(); nothing is ever thrown.
 #pragma once
 
-#include "crd2f01/platform/file_system.hpp"
+#include "crd2f01/platform/system.hpp"
 #include "crd2f01/records/console.hpp"
 #include "crd2f01/records/file_table.hpp"
 #include "crd2f01/records/record_reader.hpp"
@@ -22,10 +22,12 @@ struct RunEnd {
 
 class RecordRun {
 public:
-    // On the system's own files, or on a file system of a test's or of a
-    // program that converts in memory.
-    explicit RecordRun(os::FileSystem& file_system = os::host_file_system())
-        : console(file_system), files(console), reader(console), writer(console)
+    // On the process's own system (os::HostSystem), or on files and
+    // streams of a test's or of a program that converts in memory; the
+    // caller keeps them for as long as the run.
+    explicit RecordRun(os::System system)
+        : console(system.streams, system.signals), files(console, system.files, system.signals),
+          reader(console), writer(console)
     {
     }
     RecordRun(const RecordRun&) = delete;

@@ -14,7 +14,7 @@ Failure RecordWriter::write_out(RecordFile& file)
     // disk); only a write that it takes none of, without a reason, is
     // "disk full".
     for (;;) {
-        const os::Transfer transfer = console_->files().write(file.blocks_.handle, bytes);
+        const os::Transfer transfer = file.blocks_.files->write(file.blocks_.handle, bytes);
         // Records hold no line feed of their own: the line feeds that
         // reached the file count its whole records, and a failure names the
         // first record that did not reach it.
@@ -29,8 +29,8 @@ Failure RecordWriter::write_out(RecordFile& file)
             return {};
         }
         // A pipe's reader may take part of a block before an interrupt.
-        if (console_->files().interrupt_arrived()) {
-            return console_->system_fault(missing, "write", SystemError::interrupted);
+        if (const Failure interrupted = console_->or_interrupt(Failure{}, missing)) {
+            return interrupted;
         }
         if (transfer.count == 0) {
             console_->diagnostic()
@@ -52,14 +52,14 @@ Failure RecordWriter::cut(RecordFile& file)
     if (!file.regular_) {
         return {};
     }
-    os::FileSystem& files = console_->files();
+    os::Files& files = *file.blocks_.files;
     const Place place{file.name()};
     if (const SystemError error = files.lock_exclusive(file.blocks_.handle); error != SystemError::none) {
         return console_->system_fault(place, "lock", error);
     }
     // An interrupt that has come by now leaves the older file whole.
-    if (files.interrupt_arrived()) {
-        return console_->system_fault(place, "lock", SystemError::interrupted);
+    if (const Failure interrupted = console_->or_interrupt(Failure{}, place)) {
+        return interrupted;
     }
     if (const SystemError error = files.truncate_to_zero(file.blocks_.handle); error != SystemError::none) {
         return console_->system_fault(place, "cut", error);

@@ -15,7 +15,8 @@ namespace crd2f01 {
 
 class RecordWriter {
 public:
-    // The files' failures are told on the console's diagnostic line.
+    // Each file is written among the files the table opened it in; its
+    // failures are told on the console's diagnostic line.
     explicit RecordWriter(Console& console) : console_(&console) {}
 
     // Builds one record from the field list and values and writes it.

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "crd2f01/platform/buffer.hpp"
-#include "crd2f01/platform/file_system.hpp"
+#include "crd2f01/platform/files.hpp"
 #include "crd2f01/records/record_framing.hpp"
 
 #include <cstddef>
@@ -20,7 +20,7 @@ public:
     static constexpr std::size_t MEMORY_LIMIT = std::size_t{4} << 20;
 
     // The temporary file is one of `files`.
-    explicit Spool(os::FileSystem& files) : files_(&files) {}
+    explicit Spool(os::Files& files) : files_(&files) {}
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
     ~Spool();
@@ -42,7 +42,7 @@ public:
 private:
     SystemError to_file();
 
-    os::FileSystem* files_;
+    os::Files* files_;
     Buffer memory_;
     os::FileHandle file_;
     std::uint64_t size_ = 0;

@@ -47,8 +47,9 @@ constexpr std::array CALLS = {
 };
 
 // The system's files, but for one call that fails with an I/O error, the
-// console kept, and a source that may be one that cannot be rewound.
-class FailingFileSystem final : public os::HostFileSystem {
+// console kept, and a source that may be one that cannot be rewound; the
+// interrupt arrives at the n-th look when that is the call to fail.
+class FailingSystem final : public os::HostFiles, public os::StandardStreams, public os::Signals {
 public:
     Call failing = Call::find_file;
     int failing_at = 0; // 0: none fails
@@ -63,95 +64,95 @@ public:
     os::Found find_file(const char* name) override
     {
         return fails(Call::find_file) ? os::Found{false, {os::FileKind::other, {}, SystemError::io_error}}
-                                      : HostFileSystem::find_file(name);
+                                      : HostFiles::find_file(name);
     }
     os::Tested file_writable(const char* name) override
     {
         return fails(Call::file_writable) ? os::Tested{false, SystemError::io_error}
-                                          : HostFileSystem::file_writable(name);
+                                          : HostFiles::file_writable(name);
     }
     os::Opened open_read_only(const char* name) override
     {
-        return fails(Call::open) ? FAILED_OPEN : HostFileSystem::open_read_only(name);
+        return fails(Call::open) ? FAILED_OPEN : HostFiles::open_read_only(name);
     }
     os::Opened open_read_write(const char* name, bool create) override
     {
-        return fails(Call::open) ? FAILED_OPEN : HostFileSystem::open_read_write(name, create);
+        return fails(Call::open) ? FAILED_OPEN : HostFiles::open_read_write(name, create);
     }
     os::Opened open_write_only(const char* name) override
     {
-        return fails(Call::open) ? FAILED_OPEN : HostFileSystem::open_write_only(name);
+        return fails(Call::open) ? FAILED_OPEN : HostFiles::open_write_only(name);
     }
     os::Opened open_standard_input() override
     {
-        return fails(Call::open) ? FAILED_OPEN : HostFileSystem::open_standard_input();
+        return fails(Call::open) ? FAILED_OPEN : HostFiles::open_standard_input();
     }
     os::Opened open_standard_output() override
     {
-        return fails(Call::open) ? FAILED_OPEN : HostFileSystem::open_standard_output();
+        return fails(Call::open) ? FAILED_OPEN : HostFiles::open_standard_output();
     }
     os::Opened open_temporary() override
     {
         if (fails(Call::open_temporary)) {
             return FAILED_OPEN;
         }
-        const os::Opened opened = HostFileSystem::open_temporary();
+        const os::Opened opened = HostFiles::open_temporary();
         temporary = opened.handle;
         return opened;
     }
     os::Probed probe_kind(os::FileHandle file) override
     {
         return fails(Call::probe_kind) ? os::Probed{os::FileKind::other, {}, SystemError::io_error}
-                                       : HostFileSystem::probe_kind(file);
+                                       : HostFiles::probe_kind(file);
     }
     os::Tested can_rewind(os::FileHandle file) override
     {
         if (fails(Call::can_rewind)) {
             return {false, SystemError::io_error};
         }
-        return source_rewindable ? HostFileSystem::can_rewind(file) : os::Tested{false, SystemError::none};
+        return source_rewindable ? HostFiles::can_rewind(file) : os::Tested{false, SystemError::none};
     }
     SystemError lock_exclusive(os::FileHandle file) override
     {
-        return fails(Call::lock) ? SystemError::io_error : HostFileSystem::lock_exclusive(file);
+        return fails(Call::lock) ? SystemError::io_error : HostFiles::lock_exclusive(file);
     }
     os::Transfer read(os::FileHandle file, std::span<char> into) override
     {
-        return fails(Call::read) ? os::Transfer{0, SystemError::io_error} : HostFileSystem::read(file, into);
+        return fails(Call::read) ? os::Transfer{0, SystemError::io_error} : HostFiles::read(file, into);
     }
     os::Transfer write(os::FileHandle file, std::span<const char> bytes) override
     {
         if (fails(Call::write)) {
             return {0, SystemError::io_error};
         }
-        const os::Transfer transfer = HostFileSystem::write(file, bytes.first(std::min(bytes.size(), room)));
+        const os::Transfer transfer = HostFiles::write(file, bytes.first(std::min(bytes.size(), room)));
         room -= transfer.count;
         return transfer;
     }
     os::Transfer read_at(os::FileHandle file, std::uint64_t offset, std::span<char> into) override
     {
         return fails(Call::read_at) ? os::Transfer{0, SystemError::io_error}
-                                    : HostFileSystem::read_at(file, offset, into);
+                                    : HostFiles::read_at(file, offset, into);
     }
     SystemError write_all_at(os::FileHandle file, std::uint64_t offset, std::span<const char> bytes) override
     {
         return fails(Call::write_all_at) ? SystemError::io_error
-                                         : HostFileSystem::write_all_at(file, offset, bytes);
+                                         : HostFiles::write_all_at(file, offset, bytes);
     }
     SystemError seek_to(os::FileHandle file, std::uint64_t offset) override
     {
-        return fails(Call::seek) ? SystemError::io_error : HostFileSystem::seek_to(file, offset);
+        return fails(Call::seek) ? SystemError::io_error : HostFiles::seek_to(file, offset);
     }
     SystemError truncate_to_zero(os::FileHandle file) override
     {
-        return fails(Call::cut) ? SystemError::io_error : HostFileSystem::truncate_to_zero(file);
+        return fails(Call::cut) ? SystemError::io_error : HostFiles::truncate_to_zero(file);
     }
     SystemError close(os::FileHandle file) override
     {
         // A failing close has still released the file, as on the systems.
         // The temporary file's close is not among the calls: it is unlinked,
         // and nothing is lost when its close fails.
-        const SystemError error = HostFileSystem::close(file);
+        const SystemError error = HostFiles::close(file);
         return file.value != temporary.value && fails(Call::close) ? SystemError::io_error : error;
     }
     bool output_is_terminal() override { return false; }
@@ -177,6 +178,9 @@ public:
         return (fails(Call::interrupt) ||
                 (failing == Call::interrupt && calls[Call::interrupt] > failing_at));
     }
+    std::string_view ending_signal() override { return {}; }
+
+    os::System system() { return {*this, *this, *this}; }
 
 private:
     static constexpr os::Opened FAILED_OPEN{{}, SystemError::io_error};
@@ -184,11 +188,11 @@ private:
     bool fails(Call call) { return ++calls[call] == failing_at && call == failing; }
 };
 
-RunEnd run_in_process(FailingFileSystem& files, const testing::ScratchDirectory& dir)
+RunEnd run_in_process(FailingSystem& files, const testing::ScratchDirectory& dir)
 {
     const std::string source = (dir / "F05").string();
     const std::string result = (dir / "F01.F05").string();
-    RecordRun run(files);
+    RecordRun run(files.system());
     return run_on(run, {{source, Naming::as_given}, {result, Naming::as_given}});
 }
 
@@ -222,7 +226,7 @@ struct Row {
 void sweep(const Row& row)
 {
     const std::string older(3000, 'o');
-    FailingFileSystem counting;
+    FailingSystem counting;
     counting.source_rewindable = row.source_rewindable;
     testing::ScratchDirectory reference;
     reference.write("F05", row.source);
@@ -240,7 +244,7 @@ void sweep(const Row& row)
             testing::ScratchDirectory dir;
             dir.write("F05", row.source);
             dir.write("F01.F05", older);
-            FailingFileSystem files;
+            FailingSystem files;
             files.source_rewindable = row.source_rewindable;
             files.failing = call;
             files.failing_at = n;
@@ -298,7 +302,7 @@ std::vector<testing::TestAtom> atoms(int count)
 TEST(FaultTable, EveryFailingCallOfARunThatConvertsIsReportedAndNeverCorruptsTheResult)
 {
     const std::string source = testing::f05(atoms(450));
-    FailingFileSystem counting;
+    FailingSystem counting;
     testing::ScratchDirectory reference;
     reference.write("F05", source);
     reference.write("F01.F05", "older");
@@ -325,7 +329,7 @@ TEST(FaultTable, EveryFailingCallOfAKeptSourceIsReportedAndNeverCorruptsTheResul
     std::vector<std::string> lines = testing::f05_lines(atoms(20));
     lines.insert(lines.begin() + 7, Spool::MEMORY_LIMIT / 64 + 1000, std::string(63, 'x'));
     const std::string source = testing::join_lines(lines);
-    FailingFileSystem counting;
+    FailingSystem counting;
     counting.source_rewindable = false;
     testing::ScratchDirectory reference;
     reference.write("F05", source);
@@ -344,7 +348,7 @@ TEST(FaultTable, EveryFailingCallOfTheConsoleIsToldAndLeavesTheResultAsItWas)
     std::vector<std::string> lines = testing::f05_lines(atoms(3));
     lines.resize(lines.size() - 4);
     const std::string source = testing::join_lines(lines);
-    FailingFileSystem counting;
+    FailingSystem counting;
     testing::ScratchDirectory reference;
     reference.write("F05", source);
     const RunEnd clean = run_in_process(counting, reference);
@@ -363,13 +367,13 @@ TEST(FaultTable, AWriteTakenInPartAndThenNotAtAllIsDiskFull)
     const std::string source = testing::f05({{6, 1.0, -2.5, 10.0}});
     testing::ScratchDirectory reference;
     reference.write("F05", source);
-    FailingFileSystem whole;
+    FailingSystem whole;
     run_in_process(whole, reference);
     const std::string complete = reference.read("F01.F05");
 
     testing::ScratchDirectory dir;
     dir.write("F05", source);
-    FailingFileSystem files;
+    FailingSystem files;
     const std::size_t first_record = complete.find('\n') + 1;
     const std::size_t room = first_record + 10; // the first record, then part of the block of the rest
     files.room = room;

@@ -1,5 +1,6 @@
 // The record reader over real files: the reading state across rewinds and
 // returns to a record, what a read hands on, and the keyboard interrupt.
+#include "crd2f01/platform/memory_file_system.hpp"
 #include "crd2f01/records/record_run.hpp"
 #include "tests/support/scratch.hpp"
 
@@ -12,25 +13,22 @@
 namespace crd2f01 {
 namespace {
 
-// The system's files, but an interrupt the test sends, a source that may
-// be one that cannot be rewound, and a console that goes nowhere.
-class TestFiles final : public os::HostFileSystem {
+// The system's files, but a source that may be one that cannot be rewound.
+class TestFiles final : public os::HostFiles {
 public:
-    bool interrupted = false;
     bool rewindable = true;
-
-    bool interrupt_arrived() override { return interrupted; }
     os::Tested can_rewind(os::FileHandle file) override
     {
-        return rewindable ? HostFileSystem::can_rewind(file) : os::Tested{false, SystemError::none};
+        return rewindable ? HostFiles::can_rewind(file) : os::Tested{false, SystemError::none};
     }
-    SystemError write_output(std::span<const char>) override { return SystemError::none; }
-    SystemError write_error(std::span<const char> bytes) override
-    {
-        errors.append(bytes.data(), bytes.size());
-        return SystemError::none;
-    }
-    std::string errors; // what went to standard error
+};
+
+// An interrupt the test sends.
+class TestSignals final : public os::Signals {
+public:
+    bool interrupted = false;
+    bool interrupt_arrived() override { return interrupted; }
+    std::string_view ending_signal() override { return {}; }
 };
 
 class Reading : public ::testing::Test {
@@ -58,7 +56,9 @@ protected:
 
     crd2f01::testing::ScratchDirectory dir_;
     TestFiles files_;
-    RecordRun run_{files_};
+    os::CapturedStreams console_;
+    TestSignals signals_;
+    RecordRun run_{{files_, console_, signals_}};
     ReadResult last_;
 };
 
@@ -116,10 +116,10 @@ TEST_F(Reading, AFailureCarriesItsPlaceAndTheReportTellsItThere)
     EXPECT_TRUE(run_.console.diagnostic().empty()) << "the reader leaves the line to whoever knows more";
     run_.console.report_failure(last_.failure);
     // The name shown escaped: on Windows its backslashes are doubled.
-    EXPECT_TRUE(files_.errors.starts_with("crd2f01: ") &&
-                files_.errors.ends_with("source:2: end of file\n") &&
-                files_.errors.find('\n') == files_.errors.size() - 1)
-        << files_.errors;
+    EXPECT_TRUE(console_.error().starts_with("crd2f01: ") &&
+                console_.error().ends_with("source:2: end of file\n") &&
+                console_.error().find('\n') == console_.error().size() - 1)
+        << console_.error();
     read(file, ReadFailures::end_run);
     EXPECT_EQ(last_.failure.code, FailureCode::past_end_of_file);
     EXPECT_EQ(last_.failure.place.record, 3);
@@ -176,7 +176,7 @@ TEST_F(Reading, AReturnToAMarkDeliversThatRecordWithItsNumber)
     for (const bool rewindable : {true, false}) {
         SCOPED_TRACE(rewindable ? "rewindable" : "kept");
         files_.rewindable = rewindable;
-        RecordRun run(files_);
+        RecordRun run({files_, console_, signals_});
         dir_.write("source", "one\ntwo\nxxD\nfour\n");
         const auto opened = run.files.open((dir_ / "source").string(), Disposition::must_exist, Access::read,
                                            Naming::as_given);
@@ -217,7 +217,7 @@ TEST_F(Reading, AnInterruptBetweenRecordOperationsIsReportedWhenTheNextCompletes
     RecordFile& file = open("ab\ncd\n");
     EXPECT_EQ(read(file).second, "ab   ");
     EXPECT_FALSE(last_.failure);
-    files_.interrupted = true;
+    signals_.interrupted = true;
     // The next read still takes its record, then ends the run.
     EXPECT_EQ(read(file).second, "cd   ");
     EXPECT_EQ(last_.failure.code, FailureCode::keyboard_interrupt);

@@ -1,26 +1,24 @@
-// What the record layer asks of the system, as an interface in the manner
-// of a disk interface that tests can fake: its files, a temporary file for
-// a source that cannot be rewound, the console (standard output and error)
-// and the keyboard interrupt. HostFileSystem is the platform's own
-// (os_posix.cpp, os_wasi.cpp or os_windows.cpp behind it); a test or a
-// program that converts in memory derives from it, or from FileSystem, and
-// answers any call it chooses.
+// The files a run or a tool works on, as an interface in the manner of a
+// disk interface that tests can fake: files by name, open files, and a
+// temporary file for a source that cannot be rewound. HostFiles is the
+// platform's own (os_posix.cpp, os_wasi.cpp or os_windows.cpp behind it);
+// MemoryFiles (memory_file_system.hpp) holds them in memory; a test derives from
+// either and fails any call it chooses.
 #pragma once
 
 #include "crd2f01/platform/os.hpp"
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 namespace crd2f01::os {
 
-class FileSystem {
+class Files {
 public:
-    FileSystem() = default;
-    FileSystem(const FileSystem&) = delete;
-    FileSystem& operator=(const FileSystem&) = delete;
-    virtual ~FileSystem() = default;
+    Files() = default;
+    Files(const Files&) = delete;
+    Files& operator=(const Files&) = delete;
+    virtual ~Files() = default;
 
     // Files by name, as os.hpp tells.
     virtual Found find_file(const char* name) = 0;
@@ -45,22 +43,10 @@ public:
     virtual SystemError seek_to(FileHandle file, std::uint64_t offset) = 0;
     virtual SystemError truncate_to_zero(FileHandle file) = 0;
     virtual SystemError close(FileHandle file) = 0;
-
-    // The console: standard output, which may be a terminal, and standard
-    // error; every byte written, without newline translation.
-    virtual bool output_is_terminal() = 0;
-    virtual SystemError write_output(std::span<const char> bytes) = 0;
-    virtual SystemError write_error(std::span<const char> bytes) = 0;
-
-    // Whether the keyboard interrupt, or a signal that ends a run as it
-    // does, has arrived; once it has, it stays. ending_signal() names such
-    // a signal ("SIGTERM", "SIGHUP", "SIGQUIT"), empty for the keyboard's.
-    virtual bool interrupt_arrived() = 0;
-    virtual std::string_view ending_signal() = 0;
 };
 
-// The system's own files, console and interrupt.
-class HostFileSystem : public FileSystem {
+// The system's own files.
+class HostFiles : public Files {
 public:
     Found find_file(const char* name) override { return os::find_file(name); }
     Tested file_writable(const char* name) override { return os::file_writable(name); }
@@ -90,14 +76,6 @@ public:
     SystemError seek_to(FileHandle file, std::uint64_t offset) override { return os::seek_to(file, offset); }
     SystemError truncate_to_zero(FileHandle file) override { return os::truncate_to_zero(file); }
     SystemError close(FileHandle file) override { return os::close(file); }
-    bool output_is_terminal() override { return os::stdout_is_terminal(); }
-    SystemError write_output(std::span<const char> bytes) override { return os::write_stdout(bytes); }
-    SystemError write_error(std::span<const char> bytes) override { return os::write_stderr(bytes); }
-    bool interrupt_arrived() override { return os::interrupt_arrived(); }
-    std::string_view ending_signal() override { return os::ending_signal(); }
 };
-
-// One HostFileSystem for the program.
-FileSystem& host_file_system();
 
 } // namespace crd2f01::os
