@@ -151,29 +151,13 @@ const std::string& source_text()
     return text;
 }
 
-class Memory final : public BlockSource {
-public:
-    explicit Memory(const std::string& s) : s_(s) {}
-    Block read_block(std::span<char> into) override
-    {
-        const std::size_t n = std::min(into.size(), s_.size() - at_);
-        std::memcpy(into.data(), s_.data() + at_, n);
-        at_ += n;
-        return {n, SystemError::none};
-    }
-
-private:
-    const std::string& s_;
-    std::size_t at_ = 0;
-};
-
 void framing(benchmark::State& state)
 {
     const std::string& text = source_text();
     std::vector<char> buffer(16384);
     std::vector<char> record(RECORD_LENGTH);
     for (auto _ : state) {
-        Memory source(text);
+        os::ByteView source(text);
         ReadAhead read_ahead(source, buffer);
         while (read_ahead.next_record(record).outcome == ReadAhead::Outcome::record) {
         }
@@ -189,10 +173,10 @@ void framing_baseline_line_ends(benchmark::State& state)
     const std::string& text = source_text();
     std::vector<char> buffer(16384);
     for (auto _ : state) {
-        Memory source(text);
+        os::ByteView source(text);
         std::size_t lines = 0;
         for (;;) {
-            const auto block = source.read_block(buffer);
+            const auto block = source.read(buffer);
             if (block.count == 0) {
                 break;
             }

@@ -33,27 +33,6 @@ constexpr FieldLayout MARKER_FIELDS{std::array{
     fields::text(),
 }};
 
-class Bytes final : public BlockSource {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size, std::size_t block)
-        : data_(data), size_(size), block_(block)
-    {
-    }
-    Block read_block(std::span<char> into) override
-    {
-        const std::size_t n = std::min({into.size(), block_, size_ - at_});
-        std::memcpy(into.data(), data_ + at_, n);
-        at_ += n;
-        return {n, SystemError::none};
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t block_;
-    std::size_t at_ = 0;
-};
-
 // What a search for the marker record sees: the records before it, where
 // the last of them starts, and where the marker starts (the end of the
 // bytes without one). With `passing`, the records that cannot be the
@@ -67,7 +46,7 @@ struct Search {
 
 Search search(const std::uint8_t* data, std::size_t size, std::size_t block, bool passing)
 {
-    Bytes source(data, size, block);
+    os::ByteView source({reinterpret_cast<const char*>(data), size}, block);
     std::vector<char> buffer(128);
     ReadAhead read_ahead(source, buffer);
     std::vector<char> record(RECORD_LENGTH);
@@ -111,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         search(data + 1, size - 1, 1 + data[0] % 64, false)) {
         std::abort();
     }
-    Bytes source(data + 1, size - 1, 1 + data[0] % 64);
+    os::ByteView source({reinterpret_cast<const char*>(data) + 1, size - 1}, 1 + data[0] % 64);
     std::vector<char> buffer(128);
     ReadAhead read_ahead(source, buffer);
     std::vector<char> record(RECORD_LENGTH);

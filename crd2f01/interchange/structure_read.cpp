@@ -32,13 +32,13 @@ bool as_written(double angstrom, double& value)
     return read.error == FieldError::none;
 }
 
-// The system's own files, but the source served from a ByteSource under
+// The system's own files, but the source served from a byte source under
 // its name: a regular file of no known identity (never the same as
 // another), rewound when the source can be.
 class Captured final : public os::HostFiles {
 public:
     // The run opens the name as a C string: up to its first NUL.
-    Captured(std::string_view name, ByteSource& source)
+    Captured(std::string_view name, os::ByteSource& source)
         : name_(name.substr(0, name.find('\0'))), source_(&source)
     {
     }
@@ -71,16 +71,14 @@ public:
         if (!is_source(file)) {
             return os::HostFiles::read(file, into);
         }
-        std::size_t count = 0;
-        return source_->read(into, count) ? os::Transfer{count, SystemError::none}
-                                          : os::Transfer{0, SystemError::io_error};
+        return source_->read(into);
     }
     SystemError seek_to(os::FileHandle file, std::uint64_t offset) override
     {
         if (!is_source(file)) {
             return os::HostFiles::seek_to(file, offset);
         }
-        return source_->seek_to(offset) ? SystemError::none : SystemError::illegal_seek;
+        return source_->seek_to(offset);
     }
     SystemError close(os::FileHandle file) override
     {
@@ -97,40 +95,8 @@ private:
     bool is_source(os::FileHandle file) const { return opened_ && file.value == SOURCE.value; }
 
     std::string name_;
-    ByteSource* source_;
+    os::ByteSource* source_;
     bool opened_ = false;
-};
-
-// Bytes in memory as a source, read where they lie: for a run, and for the
-// read-ahead that frames them into records.
-class ViewSource final : public ByteSource, public BlockSource {
-public:
-    explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
-    bool read(std::span<char> into, std::size_t& count) override
-    {
-        count = std::min(into.size(), bytes_.size() - at_);
-        if (count > 0) { // an empty view may point nowhere
-            std::memcpy(into.data(), bytes_.data() + at_, count);
-        }
-        at_ += count;
-        return true;
-    }
-    bool can_rewind() override { return true; }
-    bool seek_to(std::uint64_t offset) override
-    {
-        at_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
-        return true;
-    }
-    Block read_block(std::span<char> into) override
-    {
-        std::size_t count = 0;
-        read(into, count);
-        return {count, SystemError::none};
-    }
-
-private:
-    std::string_view bytes_;
-    std::size_t at_ = 0;
 };
 
 // The records of bytes in memory, framed as crd2f01 frames a file.
@@ -158,7 +124,7 @@ private:
         std::array<char, 64 * 1024> block;
         std::array<char, RECORD_LENGTH> spill;
     };
-    ViewSource source_;
+    os::ByteView source_;
     std::unique_ptr<Buffers> buffer_;
     ReadAhead read_ahead_;
     std::size_t taken_ = 0;
@@ -277,7 +243,7 @@ std::string read_row(std::string_view record, MoleculeAtom& atom)
 
 Structure read_f05(std::string_view name, std::string_view bytes)
 {
-    ViewSource source(bytes);
+    os::ByteView source(bytes);
     Structure structure = read_f05(name, source);
     if (structure.ok()) {
         structure.title = title_of(bytes);
@@ -285,7 +251,7 @@ Structure read_f05(std::string_view name, std::string_view bytes)
     return structure;
 }
 
-Structure read_f05(std::string_view name, ByteSource& bytes)
+Structure read_f05(std::string_view name, os::ByteSource& bytes)
 {
     Structure structure;
     Captured captured(name, bytes);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "crd2f01/interchange/molecule.hpp"
+#include "crd2f01/platform/byte_source.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,29 +28,14 @@ struct Structure {
     bool ok() const { return error.empty(); }
 };
 
-// Bytes read in order from their first, as a run reads its source: a
-// stream that another program holds open, read no further than the
-// conversion needs.
-class ByteSource {
-public:
-    ByteSource() = default;
-    ByteSource(const ByteSource&) = delete;
-    ByteSource& operator=(const ByteSource&) = delete;
-    virtual ~ByteSource() = default;
-    // Bytes into `into`: how many (0 at the end), false after a read error.
-    virtual bool read(std::span<char> into, std::size_t& count) = 0;
-    // Whether the bytes can be read again from any offset; when not, the
-    // run keeps what it reads (in memory, then in a temporary file).
-    virtual bool can_rewind() = 0;
-    // Reads on from `offset` bytes after the first; false when it cannot.
-    virtual bool seek_to(std::uint64_t offset) = 0;
-};
-
 // `name` is what messages call the file. Only what the conversion reads
-// of the bytes is read. From a source, the title is left to title_of() of
-// its first bytes.
+// of the bytes is read: a source (a stream that another program holds
+// open) is read as a run reads its file, no further than the conversion
+// needs, and what cannot be rewound is kept as the run keeps a pipe (in
+// memory, then in a temporary file). From a source, the title is left to
+// title_of() of its first bytes.
 Structure read_f05(std::string_view name, std::string_view bytes);
-Structure read_f05(std::string_view name, ByteSource& source);
+Structure read_f05(std::string_view name, os::ByteSource& source);
 // An F05's title: its first record, framed as crd2f01 frames it, without
 // surrounding blanks; `bytes` need hold no more than the first 64 KiB.
 std::string title_of(std::string_view bytes);

@@ -9,7 +9,7 @@ RecordFile::~RecordFile()
     }
 }
 
-RecordFile::Blocks::Block RecordFile::Blocks::read_block(std::span<char> into)
+os::Transfer RecordFile::Blocks::read(std::span<char> into)
 {
     // A line may never end (a device of zeros, a FIFO fed without line
     // ends): the interrupt is looked at before every block, not only when
@@ -21,7 +21,7 @@ RecordFile::Blocks::Block RecordFile::Blocks::read_block(std::span<char> into)
         return {0, keeping_error};
     }
     if (spool && spool->reading_kept()) {
-        const Block kept = spool->read_kept(into);
+        const os::Transfer kept = spool->read_kept(into);
         keeping_error = kept.error;
         return kept;
     }
@@ -36,6 +36,15 @@ RecordFile::Blocks::Block RecordFile::Blocks::read_block(std::span<char> into)
         }
     }
     return {transfer.count, transfer.error};
+}
+
+SystemError RecordFile::Blocks::seek_to(std::uint64_t offset)
+{
+    if (spool) {
+        spool->position(offset);
+        return SystemError::none;
+    }
+    return files->seek_to(handle, offset);
 }
 
 SystemError RecordFile::Blocks::drop_rest(std::span<char> into)

@@ -64,10 +64,13 @@ private:
     friend class RecordWriter;
 
     // The file as the system holds it open, or the bytes kept of it, as
-    // the read-ahead's source of blocks.
-    class Blocks final : public BlockSource {
+    // the read-ahead's source of blocks: always rewound, from the file
+    // itself or from what was kept.
+    class Blocks final : public os::ByteSource {
     public:
-        Block read_block(std::span<char> into) override;
+        os::Transfer read(std::span<char> into) override;
+        bool can_rewind() override { return true; }
+        SystemError seek_to(std::uint64_t offset) override;
         os::Files* files = nullptr;
         os::Signals* signals = nullptr;
         os::FileHandle handle;

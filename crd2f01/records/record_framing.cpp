@@ -86,7 +86,7 @@ const char* next_candidate(const char* from, const char* limit, const std::array
 bool ReadAhead::refill(SystemError& error)
 {
     block_start_ += end_; // every byte of the block before was taken
-    const BlockSource::Block block = source_->read_block(buffer_);
+    const os::Transfer block = source_->read(buffer_);
     error = block.error;
     if (block.error != SystemError::none || block.count == 0) {
         begin_ = end_ = ctrl_z_ = 0;

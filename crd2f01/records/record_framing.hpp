@@ -13,6 +13,7 @@
 //    line is read and dropped.
 #pragma once
 
+#include "crd2f01/platform/byte_source.hpp"
 #include "crd2f01/platform/system_error.hpp"
 
 #include <algorithm>
@@ -116,23 +117,11 @@ struct RecordSearch {
     RecordTest ends;
 };
 
-// Where the read-ahead gets its bytes from: one call per block.
-class BlockSource {
-public:
-    struct Block {
-        std::size_t count = 0; // 0 at end of stream
-        SystemError error = SystemError::none;
-    };
-    virtual Block read_block(std::span<char> into) = 0;
-
-protected:
-    ~BlockSource() = default;
-};
-
-// The read-ahead buffer over a source: refilled a block at a time.
+// The read-ahead buffer over a source: refilled a block at a time, one
+// read of the source each.
 class ReadAhead {
 public:
-    ReadAhead(BlockSource& source, std::span<char> buffer) : source_(&source), buffer_(buffer) {}
+    ReadAhead(os::ByteSource& source, std::span<char> buffer) : source_(&source), buffer_(buffer) {}
 
     void set_buffer(std::span<char> buffer)
     {
@@ -203,7 +192,7 @@ private:
     Frame next_record_across_blocks(std::span<char> spill);
     bool refill(SystemError& error);
 
-    BlockSource* source_;
+    os::ByteSource* source_;
     std::span<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -24,10 +24,7 @@ Failure RecordReader::put_back(RecordFile& file, RecordMark mark)
     }
     file.read_ahead_.reset(mark.offset);
     Failure failure;
-    if (file.blocks_.spool) {
-        file.blocks_.spool->position(mark.offset);
-    } else if (const SystemError error = file.blocks_.files->seek_to(file.blocks_.handle, mark.offset);
-               error != SystemError::none) {
+    if (const SystemError error = file.blocks_.seek_to(mark.offset); error != SystemError::none) {
         failure = console_->system_fault({file.name()}, "rewind", error);
     }
     return console_->or_interrupt(failure, {file.name()});

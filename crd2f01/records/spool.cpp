@@ -74,7 +74,7 @@ SystemError Spool::keep(std::span<const char> bytes)
     return SystemError::none;
 }
 
-BlockSource::Block Spool::read_kept(std::span<char> into)
+os::Transfer Spool::read_kept(std::span<char> into)
 {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size_ - position_));
     if (file_.is_open()) {

@@ -31,7 +31,7 @@ public:
     // follows them.
     SystemError keep(std::span<const char> bytes);
     // Reads kept bytes from the position on.
-    BlockSource::Block read_kept(std::span<char> into);
+    os::Transfer read_kept(std::span<char> into);
     // Whether the last failure of keep() or read_kept() was the temporary
     // file's (to make, write or read it), rather than memory's.
     bool failed_in_file() const { return failed_in_file_; }

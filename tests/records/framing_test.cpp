@@ -11,26 +11,8 @@
 namespace crd2f01 {
 namespace {
 
-// Serves a string in blocks of at most `block` bytes.
-class MemorySource final : public BlockSource {
-public:
-    MemorySource(std::string bytes, std::size_t block) : bytes_(std::move(bytes)), block_(block) {}
-    Block read_block(std::span<char> into) override
-    {
-        const std::size_t n = std::min({into.size(), block_, bytes_.size() - at_});
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, into.begin());
-        at_ += n;
-        ++calls_;
-        return {n, SystemError::none};
-    }
-    int calls() const { return calls_; }
-
-private:
-    std::string bytes_;
-    std::size_t block_;
-    std::size_t at_ = 0;
-    int calls_ = 0;
-};
+// The bytes are served in blocks of at most `block` bytes.
+using MemorySource = os::ByteView;
 
 // The records up to end of file; "<EOF>" marks its end.
 std::vector<std::string> frame_all(const std::string& bytes, std::size_t block)
@@ -153,7 +135,7 @@ TEST(Framing, CtrlZIsMetAgainByEveryLaterAttempt)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(read_ahead.next_record(record).outcome, ReadAhead::Outcome::end_of_file);
     }
-    EXPECT_EQ(source.calls(), 1);
+    EXPECT_EQ(source.reads(), 1);
 }
 
 } // namespace

@@ -52,33 +52,35 @@ constexpr std::size_t FIRST_BLOCK = 64 * 1024;
 // start costs one block. Rewound with seekg where the stream can seek (a
 // file); where it cannot (a pipe), the first block, already read, is given
 // first and the run keeps what it reads, as it keeps a pipe.
-class StreamSource final : public ByteSource {
+class StreamSource final : public crd2f01::os::ByteSource {
 public:
     StreamSource(std::istream& in, std::string_view first, std::streampos start)
         : in_(&in), first_(first), start_(start), seekable_(start != std::streampos(-1))
     {
     }
-    bool read(std::span<char> into, std::size_t& count) override
+    crd2f01::os::Transfer read(std::span<char> into) override
     {
         if (!seekable_ && given_ < first_.size()) {
-            count = std::min(into.size(), first_.size() - given_);
+            const std::size_t count = std::min(into.size(), first_.size() - given_);
             std::memcpy(into.data(), first_.data() + given_, count);
             given_ += count;
-            return true;
+            return {count, crd2f01::SystemError::none};
         }
         in_->read(into.data(), static_cast<std::streamsize>(into.size()));
-        count = static_cast<std::size_t>(in_->gcount());
-        return !in_->bad();
+        if (in_->bad()) {
+            return {0, crd2f01::SystemError::io_error};
+        }
+        return {static_cast<std::size_t>(in_->gcount()), crd2f01::SystemError::none};
     }
     bool can_rewind() override { return seekable_; }
-    bool seek_to(std::uint64_t offset) override
+    crd2f01::SystemError seek_to(std::uint64_t offset) override
     {
         if (!seekable_) {
-            return false;
+            return crd2f01::SystemError::illegal_seek;
         }
         in_->clear();
         in_->seekg(start_ + static_cast<std::streamoff>(offset));
-        return !in_->fail();
+        return in_->fail() ? crd2f01::SystemError::illegal_seek : crd2f01::SystemError::none;
     }
 
 private:
