@@ -32,73 +32,6 @@ bool as_written(double angstrom, double& value)
     return read.error == FieldError::none;
 }
 
-// The system's own files, but the source served from a byte source under
-// its name: a regular file of no known identity (never the same as
-// another), rewound when the source can be.
-class Captured final : public os::HostFiles {
-public:
-    // The run opens the name as a C string: up to its first NUL.
-    Captured(std::string_view name, os::ByteSource& source)
-        : name_(name.substr(0, name.find('\0'))), source_(&source)
-    {
-    }
-
-    os::Found find_file(const char* name) override
-    {
-        return name == name_ ? os::Found{true, {os::FileKind::regular, {}, SystemError::none}}
-                             : os::HostFiles::find_file(name);
-    }
-    os::Opened open_read_only(const char* name) override
-    {
-        if (name != name_) {
-            return os::HostFiles::open_read_only(name);
-        }
-        opened_ = true;
-        return {SOURCE, SystemError::none};
-    }
-    os::Probed probe_kind(os::FileHandle file) override
-    {
-        return is_source(file) ? os::Probed{os::FileKind::regular, {}, SystemError::none}
-                               : os::HostFiles::probe_kind(file);
-    }
-    os::Tested can_rewind(os::FileHandle file) override
-    {
-        return is_source(file) ? os::Tested{source_->can_rewind(), SystemError::none}
-                               : os::HostFiles::can_rewind(file);
-    }
-    os::Transfer read(os::FileHandle file, std::span<char> into) override
-    {
-        if (!is_source(file)) {
-            return os::HostFiles::read(file, into);
-        }
-        return source_->read(into);
-    }
-    SystemError seek_to(os::FileHandle file, std::uint64_t offset) override
-    {
-        if (!is_source(file)) {
-            return os::HostFiles::seek_to(file, offset);
-        }
-        return source_->seek_to(offset);
-    }
-    SystemError close(os::FileHandle file) override
-    {
-        if (!is_source(file)) {
-            return os::HostFiles::close(file);
-        }
-        opened_ = false;
-        return SystemError::none;
-    }
-
-private:
-    // A handle no system gives: the source's.
-    static constexpr os::FileHandle SOURCE{-2};
-    bool is_source(os::FileHandle file) const { return opened_ && file.value == SOURCE.value; }
-
-    std::string name_;
-    os::ByteSource* source_;
-    bool opened_ = false;
-};
-
 // The records of bytes in memory, framed as crd2f01 frames a file.
 class Records {
 public:
@@ -254,11 +187,17 @@ Structure read_f05(std::string_view name, std::string_view bytes)
 Structure read_f05(std::string_view name, os::ByteSource& bytes)
 {
     Structure structure;
-    Captured captured(name, bytes);
-    // The conversion's messages and lines, kept for the error it ends with.
+    // The source is the one file; a source that cannot be rewound is kept
+    // as the program keeps a pipe, in a temporary file of the system's once
+    // it is large. The conversion's messages and lines are kept for the
+    // error it ends with.
+    os::MemoryFiles files;
+    files.serve(name, bytes);
+    os::HostFiles system_files;
+    files.keep_temporaries_in(system_files);
     os::CapturedStreams console;
     os::HostSignals signals;
-    RecordRun run({captured, console, signals});
+    RecordRun run({files, console, signals});
     const auto table = std::make_unique<AtomTable>();
     const FileTable::Connection source =
         run.files.open(name, Disposition::must_exist, Access::read, Naming::as_given);

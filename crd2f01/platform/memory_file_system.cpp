@@ -11,6 +11,19 @@ Probed regular_file(std::uint64_t number)
     return {FileKind::regular, {1, number, true}, SystemError::none};
 }
 
+// The name a run opens: what precedes a NUL.
+std::string_view as_opened(std::string_view name)
+{
+    return name.substr(0, name.find('\0'));
+}
+
+// The handles of files in memory count down from -2, so that they never
+// meet the system's (or the closed handle, -1).
+FileHandle handle_of(std::size_t index)
+{
+    return {-2 - static_cast<std::intptr_t>(index)};
+}
+
 } // namespace
 
 std::string& MemoryFiles::File::writable()
@@ -22,19 +35,29 @@ std::string& MemoryFiles::File::writable()
     return written;
 }
 
-void MemoryFiles::lend(std::string_view name, std::string_view bytes)
+MemoryFiles::File& MemoryFiles::add(std::string_view name)
 {
     File file;
+    file.number = ++numbered_;
+    return files_.insert_or_assign(std::string(as_opened(name)), std::move(file)).first->second;
+}
+
+void MemoryFiles::lend(std::string_view name, std::string_view bytes)
+{
+    File& file = add(name);
     file.lent = bytes;
     file.is_lent = true;
-    file.number = ++numbered_;
-    files_.insert_or_assign(std::string(name), std::move(file));
+}
+
+void MemoryFiles::serve(std::string_view name, ByteSource& source)
+{
+    add(name).served = &source;
 }
 
 std::optional<std::string> MemoryFiles::take(std::string_view name)
 {
     const auto file = files_.find(name);
-    if (file == files_.end()) {
+    if (file == files_.end() || file->second.served != nullptr) {
         return std::nullopt;
     }
     return std::move(file->second.writable());
@@ -46,9 +69,10 @@ Found MemoryFiles::find_file(const char* name)
     return file == files_.end() ? Found{} : Found{true, regular_file(file->second.number)};
 }
 
-Tested MemoryFiles::file_writable(const char*)
+Tested MemoryFiles::file_writable(const char* name)
 {
-    return {true, SystemError::none};
+    const auto file = files_.find(std::string_view(name));
+    return {file == files_.end() || file->second.served == nullptr, SystemError::none};
 }
 
 Opened MemoryFiles::open(const char* name, bool create)
@@ -63,7 +87,7 @@ Opened MemoryFiles::open(const char* name, bool create)
         file = files_.emplace(name, std::move(created)).first;
     }
     opened_.push_back({file, 0, true});
-    return {{static_cast<std::intptr_t>(opened_.size() - 1)}, SystemError::none};
+    return {handle_of(opened_.size() - 1), SystemError::none};
 }
 
 Opened MemoryFiles::open_read_only(const char* name)
@@ -93,19 +117,36 @@ Opened MemoryFiles::open_standard_output()
 
 Opened MemoryFiles::open_temporary()
 {
-    // Every file can be rewound, so none is kept: no temporary file is needed.
-    return {{}, SystemError::unknown_system_call};
+    if (temporaries_ == nullptr) {
+        // Only a source that cannot be rewound is kept: without a place for
+        // temporary files, memory holds it.
+        return {{}, SystemError::unknown_system_call};
+    }
+    const Opened opened = temporaries_->open_temporary();
+    if (opened.error == SystemError::none) {
+        temporary_files_.push_back(opened.handle);
+    }
+    return opened;
 }
 
 SystemText MemoryFiles::temporary_folder()
 {
-    return {};
+    return temporaries_ == nullptr ? SystemText{} : temporaries_->temporary_folder();
+}
+
+bool MemoryFiles::is_temporary(FileHandle file) const
+{
+    return std::any_of(temporary_files_.begin(), temporary_files_.end(),
+                       [&](FileHandle open) { return open.value == file.value; });
 }
 
 MemoryFiles::Open* MemoryFiles::find_open(FileHandle file)
 {
-    const auto index = static_cast<std::size_t>(file.value);
-    return file.value >= 0 && index < opened_.size() && opened_[index].open ? &opened_[index] : nullptr;
+    if (file.value > -2) {
+        return nullptr;
+    }
+    const auto index = static_cast<std::size_t>(-2 - file.value);
+    return index < opened_.size() && opened_[index].open ? &opened_[index] : nullptr;
 }
 
 Probed MemoryFiles::probe_kind(FileHandle file)
@@ -117,8 +158,12 @@ Probed MemoryFiles::probe_kind(FileHandle file)
 
 Tested MemoryFiles::can_rewind(FileHandle file)
 {
-    return find_open(file) == nullptr ? Tested{false, SystemError::bad_file_number}
-                                      : Tested{true, SystemError::none};
+    const Open* open = find_open(file);
+    if (open == nullptr) {
+        return {false, SystemError::bad_file_number};
+    }
+    ByteSource* served = open->file->second.served;
+    return {served == nullptr || served->can_rewind(), SystemError::none};
 }
 
 SystemError MemoryFiles::lock_exclusive(FileHandle file)
@@ -133,6 +178,9 @@ Transfer MemoryFiles::read(FileHandle file, std::span<char> into)
     if (open == nullptr) {
         return {0, SystemError::bad_file_number};
     }
+    if (ByteSource* served = open->file->second.served) {
+        return served->read(into);
+    }
     const std::string_view bytes = open->file->second.bytes();
     const std::size_t count =
         open->offset < bytes.size() ? std::min(into.size(), bytes.size() - open->offset) : 0;
@@ -146,7 +194,7 @@ Transfer MemoryFiles::read(FileHandle file, std::span<char> into)
 Transfer MemoryFiles::write(FileHandle file, std::span<const char> bytes)
 {
     Open* open = find_open(file);
-    if (open == nullptr) {
+    if (open == nullptr || open->file->second.served != nullptr) {
         return {0, SystemError::bad_file_number};
     }
     std::string& contents = open->file->second.writable();
@@ -158,14 +206,17 @@ Transfer MemoryFiles::write(FileHandle file, std::span<const char> bytes)
     return {bytes.size(), SystemError::none};
 }
 
-Transfer MemoryFiles::read_at(FileHandle, std::uint64_t, std::span<char>)
+Transfer MemoryFiles::read_at(FileHandle file, std::uint64_t offset, std::span<char> into)
 {
-    return {0, SystemError::bad_file_number}; // only ever on a temporary file
+    // Only ever on a temporary file.
+    return is_temporary(file) ? temporaries_->read_at(file, offset, into)
+                              : Transfer{0, SystemError::bad_file_number};
 }
 
-SystemError MemoryFiles::write_all_at(FileHandle, std::uint64_t, std::span<const char>)
+SystemError MemoryFiles::write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes)
 {
-    return SystemError::bad_file_number;
+    return is_temporary(file) ? temporaries_->write_all_at(file, offset, bytes)
+                              : SystemError::bad_file_number;
 }
 
 SystemError MemoryFiles::seek_to(FileHandle file, std::uint64_t offset)
@@ -174,6 +225,9 @@ SystemError MemoryFiles::seek_to(FileHandle file, std::uint64_t offset)
     if (open == nullptr) {
         return SystemError::bad_file_number;
     }
+    if (ByteSource* served = open->file->second.served) {
+        return served->seek_to(offset);
+    }
     open->offset = static_cast<std::size_t>(offset);
     return SystemError::none;
 }
@@ -181,7 +235,7 @@ SystemError MemoryFiles::seek_to(FileHandle file, std::uint64_t offset)
 SystemError MemoryFiles::truncate_to_zero(FileHandle file)
 {
     Open* open = find_open(file);
-    if (open == nullptr) {
+    if (open == nullptr || open->file->second.served != nullptr) {
         return SystemError::bad_file_number;
     }
     File& cut = open->file->second;
@@ -192,6 +246,10 @@ SystemError MemoryFiles::truncate_to_zero(FileHandle file)
 
 SystemError MemoryFiles::close(FileHandle file)
 {
+    if (is_temporary(file)) {
+        std::erase_if(temporary_files_, [&](FileHandle open) { return open.value == file.value; });
+        return temporaries_->close(file);
+    }
     Open* open = find_open(file);
     if (open == nullptr) {
         return SystemError::bad_file_number;

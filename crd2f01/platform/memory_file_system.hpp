@@ -1,11 +1,13 @@
 // A run's system held in memory: files behind the files' interface, which
 // a run made inside a program (or a test's) reads and writes instead of the
 // system's, and a console kept in strings. Every file is a regular file
-// that can be rewound and locked; one instance is one run's own, used by
-// one thread at a time. A file lent by the caller is read where it lies,
-// never copied: a run reads only the bytes it needs.
+// that can be locked; one instance is one run's own, used by one thread at
+// a time. A file lent by the caller is read where it lies, never copied,
+// and a file served from a byte source is read from it as it is asked for:
+// a run reads only the bytes it needs.
 #pragma once
 
+#include "crd2f01/platform/byte_source.hpp"
 #include "crd2f01/platform/files.hpp"
 #include "crd2f01/platform/standard_streams.hpp"
 
@@ -21,13 +23,25 @@ namespace crd2f01::os {
 
 class MemoryFiles final : public Files {
 public:
+    // A run opens a name as a C string: the files below are named by what
+    // precedes a NUL in `name`.
+    //
     // A file of these bytes, which stay the caller's: they are read in place
     // and must outlive every read of the run. Writing to it would first copy
     // them (a run writes nothing to its source).
     void lend(std::string_view name, std::string_view bytes);
+    // A file read from `source`, which stays the caller's: read, rewound
+    // (when it can be) and sought as the file is, never written.
+    void serve(std::string_view name, ByteSource& source);
+    // Temporary files, which a served source that cannot be rewound needs
+    // once the run keeps more of it than memory should, are made among
+    // `files` (the system's). Without, there are none, and such a source is
+    // kept in memory whole.
+    void keep_temporaries_in(Files& files) { temporaries_ = &files; }
     // The bytes of a file the run wrote, taken out; nullopt when there is no
-    // file of that name.
+    // file of that name (or it is served).
     std::optional<std::string> take(std::string_view name);
+
     Found find_file(const char* name) override;
     Tested file_writable(const char* name) override;
     Opened open_read_only(const char* name) override;
@@ -53,23 +67,29 @@ private:
         std::string written;   // the bytes written to it, once it is written to
         std::string_view lent; // the caller's bytes, until then
         bool is_lent = false;
-        std::uint64_t number = 0; // its identity on the one device
+        ByteSource* served = nullptr; // the source it is read from, if any
+        std::uint64_t number = 0;     // its identity on the one device
         std::string_view bytes() const { return is_lent ? lent : std::string_view(written); }
         std::string& writable(); // its bytes as its own
     };
     // std::map never moves its elements: an open file points at its own.
-    using Files = std::map<std::string, File, std::less<>>;
+    using Table = std::map<std::string, File, std::less<>>;
     struct Open {
-        Files::iterator file;
+        Table::iterator file;
         std::size_t offset = 0;
         bool open = false;
     };
+    File& add(std::string_view name);
     Opened open(const char* name, bool create);
     Open* find_open(FileHandle file);
+    // Whether `file` is a temporary file of temporaries_'.
+    bool is_temporary(FileHandle file) const;
 
-    Files files_;
+    Table files_;
     std::uint64_t numbered_ = 0;
     std::vector<Open> opened_;
+    Files* temporaries_ = nullptr;
+    std::vector<FileHandle> temporary_files_; // open among temporaries_
 };
 
 // A console that keeps what a run writes: its standard output (messages
