@@ -91,14 +91,12 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
     os::Files& files = *system_files_;
     Diagnostic& diagnostic = console_->diagnostic();
 
-    const std::size_t slot = file_count_;
-    assert(slot < files_.size());
-    RecordFile& file = files_[slot].emplace();
-    file.blocks_.files = &files;
-    file.blocks_.signals = signals_;
-    // Every refusal closes the file again, if it was opened, and tells why.
+    assert(file_count_ < files_.size());
+    RecordFile::Opening file;
+    file.files = &files;
+    file.signals = signals_;
+    // Every refusal tells why; the file, if it was opened, is closed again.
     const auto refuse = [&](Failure failure) {
-        files_[slot].reset();
         return Connection{nullptr, console_->or_interrupt(failure, {resolved})};
     };
     const auto refuse_system = [&](std::string_view operation, SystemError error) {
@@ -109,7 +107,7 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
     if (!allocate_name_and_record(file, resolved)) {
         return refuse(Failure{FailureCode::no_memory, {}, {resolved}});
     }
-    const char* path = file.name_.data();
+    const char* path = file.name.data();
 
     const os::Found found = stream ? os::Found{true, {}} : files.find_file(path);
     if (found.file.error != SystemError::none) {
@@ -124,22 +122,22 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
     // already connected (the same name, a hard or a symbolic link), which is
     // then a read-only file. Any other file to be written is opened for
     // reading and writing unless it is protected; a FIFO for writing alone.
-    file.read_only_ = access == Access::read;
-    file.same_as_ = found.exists ? connected_as(found.file.identity) : nullptr;
-    if (!file.read_only_ && file.same_as_ == nullptr && found.exists && !stream) {
+    file.read_only = access == Access::read;
+    file.same_as = found.exists ? connected_as(found.file.identity) : nullptr;
+    if (!file.read_only && file.same_as == nullptr && found.exists && !stream) {
         const os::Tested writable = files.file_writable(path);
         if (writable.error != SystemError::none) {
             return refuse_system("open", writable.error);
         }
-        file.read_only_ = !writable.yes;
-        file.read_only_reason_ = writable.why_not;
+        file.read_only = !writable.yes;
+        file.read_only_reason = writable.why_not;
     }
-    file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
-    const os::Opened opened = open_in_mode(files, naming, path, file.read_only_, found, disposition);
+    file.read_only = file.read_only || file.same_as != nullptr;
+    const os::Opened opened = open_in_mode(files, naming, path, file.read_only, found, disposition);
     if (opened.error != SystemError::none) {
         return refuse_system("open", opened.error);
     }
-    file.blocks_.handle = opened.handle;
+    file.handle = opened.handle;
     // The kind decides whether the file is ever cut and locked, so a probe
     // that fails ends the run before any byte is written. A directory to be
     // read, which opens for reading, is refused here; a protected one to be
@@ -152,61 +150,54 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
     if (refused != SystemError::none) {
         return refuse_system("open", refused);
     }
-    file.identity_ = probed.identity;
+    file.identity = probed.identity;
     if (access == Access::read) {
         // Bytes that cannot be read again are kept as they are read.
         const os::Tested rewindable = files.can_rewind(opened.handle);
         if (rewindable.error != SystemError::none) {
             return refuse_system("open", rewindable.error);
         }
-        if (!rewindable.yes) {
-            file.blocks_.spool.emplace(files);
-        }
+        file.keep_what_is_read = !rewindable.yes;
     }
-    if (file.same_as_ == nullptr) {
+    if (file.same_as == nullptr) {
         // Where the name could not tell which file it is, the open can.
-        file.same_as_ = connected_as(probed.identity);
-        file.read_only_ = file.read_only_ || file.same_as_ != nullptr;
+        file.same_as = connected_as(probed.identity);
+        file.read_only = file.read_only || file.same_as != nullptr;
     }
     // Standard output is the caller's: what it is open on is never cut
     // or locked, and the console keeps out of it.
-    file.regular_ = probed.kind == os::FileKind::regular && naming != Naming::standard_output;
+    file.regular = probed.kind == os::FileKind::regular && naming != Naming::standard_output;
     if (naming == Naming::standard_output) {
         console_->lines_to_standard_error();
     }
 
-    file.block_ = block_buffer();
-    if (!file.block_.allocated()) {
+    file.block = block_buffer();
+    if (!file.block.allocated()) {
         diagnostic.start(resolved).put("open: no memory for the file's buffer");
         return refuse(Failure{FailureCode::system_file_error, OUT_OF_MEMORY_TEXT, {resolved}});
     }
-    connect(file);
-    return {&file, console_->or_interrupt(Failure{}, {resolved})};
+    RecordFile& connected = files_[file_count_].emplace(std::move(file));
+    ++file_count_;
+    return {&connected, console_->or_interrupt(Failure{}, {resolved})};
 }
 
-bool FileTable::allocate_name_and_record(RecordFile& file, std::string_view name)
+bool FileTable::allocate_name_and_record(RecordFile::Opening& file, std::string_view name)
 {
-    file.name_ = Buffer(name.size() + 1);
-    file.record_ = Buffer(RECORD_WITH_TERMINATOR);
-    if (!file.name_.allocated() || !file.record_.allocated()) {
+    file.name = Buffer(name.size() + 1);
+    file.record = Buffer(RECORD_WITH_TERMINATOR);
+    if (!file.name.allocated() || !file.record.allocated()) {
         console_->diagnostic().start(name).put("open: no memory for the file's name and record buffer");
         return false;
     }
-    std::memcpy(file.name_.data(), name.data(), name.size());
-    file.name_.data()[name.size()] = '\0';
+    std::memcpy(file.name.data(), name.data(), name.size());
+    file.name.data()[name.size()] = '\0';
     return true;
-}
-
-void FileTable::connect(RecordFile& file)
-{
-    file.read_ahead_.set_buffer(file.block_.span());
-    ++file_count_;
 }
 
 const RecordFile* FileTable::connected_as(const os::FileIdentity& identity) const
 {
     for (std::size_t i = 0; i < file_count_; ++i) {
-        if (files_[i] && files_[i]->identity_.same_file_as(identity)) {
+        if (files_[i] && files_[i]->identity().same_file_as(identity)) {
             return &*files_[i];
         }
     }
@@ -216,21 +207,8 @@ const RecordFile* FileTable::connected_as(const os::FileIdentity& identity) cons
 Failure FileTable::close(RecordFile& file)
 {
     Failure failure = RecordWriter(*console_).write_out(file);
-    if (!file.blocks_.handle.is_open()) {
-        return failure; // bytes in memory
-    }
-    // Once its end was met a terminal would wait for another: only a source
-    // read short of its end has a rest to drop.
-    if (file.end_of_file_position_ == 0) {
-        if (const SystemError error = file.blocks_.drop_rest(file.block_.span());
-            !failure && error != SystemError::none) {
-            failure = console_->system_fault({file.name()}, "read", error);
-        }
-    }
-    const SystemError error = file.blocks_.files->close(file.blocks_.handle);
-    file.blocks_.handle = os::FileHandle{};
-    if (!failure && error != SystemError::none) {
-        failure = console_->system_fault({file.name()}, "close", error);
+    if (const RecordFile::Closed closed = file.close(); !failure && closed.error != SystemError::none) {
+        failure = console_->system_fault({file.name()}, closed.call, closed.error);
     }
     return failure;
 }

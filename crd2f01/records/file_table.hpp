@@ -66,8 +66,7 @@ public:
 
 private:
     // The connection's own data: its name and its record buffer.
-    bool allocate_name_and_record(RecordFile& file, std::string_view name);
-    void connect(RecordFile& file);
+    bool allocate_name_and_record(RecordFile::Opening& file, std::string_view name);
     const RecordFile* connected_as(const os::FileIdentity& identity) const;
     Failure close(RecordFile& file);
 

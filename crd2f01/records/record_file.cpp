@@ -1,12 +1,52 @@
 #include "crd2f01/records/record_file.hpp"
 
+#include <utility>
+
 namespace crd2f01 {
+
+RecordFile::Opening::~Opening()
+{
+    if (handle.is_open()) {
+        files->close(handle);
+    }
+}
+
+RecordFile::RecordFile(Opening&& opening)
+    : name_(std::move(opening.name)), record_(std::move(opening.record)), block_(std::move(opening.block)),
+      read_only_(opening.read_only), read_only_reason_(opening.read_only_reason), regular_(opening.regular),
+      identity_(opening.identity), same_as_(opening.same_as)
+{
+    blocks_.files = opening.files;
+    blocks_.signals = opening.signals;
+    blocks_.handle = std::exchange(opening.handle, os::FileHandle{});
+    if (opening.keep_what_is_read) {
+        blocks_.spool.emplace(*opening.files);
+    }
+    read_ahead_.set_buffer(block_.span());
+}
 
 RecordFile::~RecordFile()
 {
     if (blocks_.handle.is_open()) {
         blocks_.files->close(blocks_.handle);
     }
+}
+
+RecordFile::Closed RecordFile::close()
+{
+    if (!blocks_.handle.is_open()) {
+        return {};
+    }
+    Closed closed;
+    if (end_of_file_position_ == 0) {
+        closed = {blocks_.drop_rest(block_.span()), "read"};
+    }
+    const SystemError error = blocks_.files->close(blocks_.handle);
+    blocks_.handle = os::FileHandle{};
+    if (closed.error == SystemError::none) {
+        closed = {error, "close"};
+    }
+    return closed;
 }
 
 os::Transfer RecordFile::Blocks::read(std::span<char> into)

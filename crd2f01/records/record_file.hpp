@@ -1,6 +1,7 @@
 // One connected text file: its name, its buffers, what the open found
-// about it, and its reading and writing state. The file table connects
-// and closes it, the record reader and the record writer use it.
+// about it, and its reading and writing state. The file table makes it of
+// what its open found and closes it; the record reader and the record
+// writer work its reading and writing state.
 #pragma once
 
 #include "crd2f01/platform/buffer.hpp"
@@ -40,7 +41,32 @@ struct RecordMark {
 
 class RecordFile final {
 public:
-    RecordFile() = default;
+    // What the file table found and made at the open, which the file takes
+    // over whole: its name and buffers, the open file and the system it is
+    // open on, and what the open found about it. A handle that no file
+    // took is closed again.
+    struct Opening {
+        Opening() = default;
+        Opening(const Opening&) = delete;
+        Opening& operator=(const Opening&) = delete;
+        ~Opening();
+
+        Buffer name;   // the name as opened, NUL-terminated
+        Buffer record; // RECORD_WITH_TERMINATOR bytes
+        Buffer block;  // the read-ahead or the write-behind
+        os::Files* files = nullptr;
+        os::Signals* signals = nullptr; // read until they tell an interrupt
+        os::FileHandle handle;
+        bool keep_what_is_read = false; // a source that cannot be rewound
+        bool read_only = false;
+        // The system's reason for a protected file, when it gave one.
+        SystemError read_only_reason = SystemError::none;
+        bool regular = false; // only a regular file is cut and locked
+        os::FileIdentity identity;
+        // The connected file that this one is, by another name or the same.
+        const RecordFile* same_as = nullptr;
+    };
+    explicit RecordFile(Opening&& opening);
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
     ~RecordFile();
@@ -57,9 +83,23 @@ public:
     // reading the file.
     std::int64_t next_record() const { return next_record_; }
     std::int64_t end_of_file_position() const { return end_of_file_position_; }
+    // Which file it is, when the system could tell.
+    const os::FileIdentity& identity() const { return identity_; }
+
+    // Closes the file, whose buffer the writer has written out. A source
+    // that cannot be rewound, read short of its end, is read to the end
+    // first, so that its writer is never cut off; a terminal is not, since
+    // once its end was met it would wait for another. The first failure,
+    // and the call that failed ("read" or "close").
+    struct Closed {
+        SystemError error = SystemError::none;
+        std::string_view call;
+    };
+    Closed close();
 
 private:
-    friend class FileTable;
+    // The reading and the writing state are the reader's and the writer's,
+    // record by record.
     friend class RecordReader;
     friend class RecordWriter;
 
