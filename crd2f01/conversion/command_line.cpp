@@ -11,6 +11,8 @@ constexpr std::string_view VERSION_TEXT =
     "License MIT <https://opensource.org/licenses/MIT>.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
+constexpr std::string_view VERSION = CRD2F01_VERSION;
+constexpr std::string_view VERSION_NOTICE = VERSION_TEXT.substr(VERSION_TEXT.find('\n') + 1);
 
 namespace {
 

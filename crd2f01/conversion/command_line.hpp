@@ -26,8 +26,12 @@ CommandLine read_command_line(std::span<const char* const> arguments);
 // could not take it.
 int answer(Request request);
 
-// What --version prints (defined where the build's version is known).
+// What --version prints (defined where the build's version is known): the
+// program's name and VERSION on its first line, then VERSION_NOTICE (the
+// copyright and licence), which xyz2f05 prints after its own first line.
 extern const std::string_view VERSION_TEXT;
+extern const std::string_view VERSION;
+extern const std::string_view VERSION_NOTICE;
 
 // The exit status of a usage error.
 inline constexpr int USAGE_ERROR_STATUS = 2;

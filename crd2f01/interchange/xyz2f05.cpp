@@ -64,12 +64,6 @@ constexpr std::string_view USAGE =
     "\n"
     "See man xyz2f05.\n";
 
-constexpr std::string_view VERSION = "xyz2f05 (crd2f01) " CRD2F01_VERSION "\n"
-                                     "Copyright (c) 2026 the crd2f01 authors.\n"
-                                     "License MIT <https://opensource.org/licenses/MIT>.\n"
-                                     "This is free software: you are free to change and redistribute it.\n"
-                                     "There is NO WARRANTY, to the extent permitted by law.\n";
-
 void tell(std::string_view line)
 {
     os::write_stderr(line);
@@ -420,7 +414,9 @@ int run(int argc, char** argv)
             } else if (argument == "-h" || argument == "--help") {
                 return answer(USAGE);
             } else if (argument == "-V" || argument == "--version") {
-                return answer(VERSION);
+                // crd2f01's version and notice, in one write.
+                return answer(std::string(PROGRAM) + " (crd2f01) " + std::string(VERSION) + "\n" +
+                              std::string(VERSION_NOTICE));
             } else {
                 return usage_error("unknown option", argument);
             }
