@@ -1,6 +1,7 @@
 // The files a run or a tool works on, as an interface in the manner of a
-// disk interface that tests can fake: files by name, open files, and a
-// temporary file for a source that cannot be rewound. HostFiles is the
+// disk interface that tests can fake: files by name, open files, a
+// temporary file for a source that cannot be rewound, and the calls that
+// replace a file whole. HostFiles is the
 // platform's own (os_posix.cpp, os_wasi.cpp or os_windows.cpp behind it);
 // MemoryFiles (memory_file_system.hpp) holds them in memory; a test derives from
 // either and fails any call it chooses.
@@ -34,7 +35,9 @@ public:
 
     // Open files.
     virtual Probed probe_kind(FileHandle file) = 0;
+    virtual Probed probe_standard_output() = 0;
     virtual Tested can_rewind(FileHandle file) = 0;
+    virtual Tested same_file(FileHandle file, const char* name) = 0;
     virtual SystemError lock_exclusive(FileHandle file) = 0;
     virtual Transfer read(FileHandle file, std::span<char> into) = 0;
     virtual Transfer write(FileHandle file, std::span<const char> bytes) = 0;
@@ -42,7 +45,14 @@ public:
     virtual SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes) = 0;
     virtual SystemError seek_to(FileHandle file, std::uint64_t offset) = 0;
     virtual SystemError truncate_to_zero(FileHandle file) = 0;
+    virtual SystemError sync_file(FileHandle file) = 0;
     virtual SystemError close(FileHandle file) = 0;
+
+    // Replacing a file whole: a new file beside it takes its name.
+    virtual Transfer resolve_symbolic_links(const char* name, std::span<char> into) = 0;
+    virtual Opened create_new(const char* name, const char* like) = 0;
+    virtual SystemError rename_over(const char* from, const char* to) = 0;
+    virtual SystemError remove_file(const char* name) = 0;
 };
 
 // The system's own files.
@@ -61,7 +71,9 @@ public:
     Opened open_temporary() override { return os::open_temporary(); }
     SystemText temporary_folder() override { return os::temporary_folder(); }
     Probed probe_kind(FileHandle file) override { return os::probe_kind(file); }
+    Probed probe_standard_output() override { return os::probe_standard_output(); }
     Tested can_rewind(FileHandle file) override { return os::can_rewind(file); }
+    Tested same_file(FileHandle file, const char* name) override { return os::same_file(file, name); }
     SystemError lock_exclusive(FileHandle file) override { return os::lock_exclusive(file); }
     Transfer read(FileHandle file, std::span<char> into) override { return os::read(file, into); }
     Transfer write(FileHandle file, std::span<const char> bytes) override { return os::write(file, bytes); }
@@ -75,7 +87,15 @@ public:
     }
     SystemError seek_to(FileHandle file, std::uint64_t offset) override { return os::seek_to(file, offset); }
     SystemError truncate_to_zero(FileHandle file) override { return os::truncate_to_zero(file); }
+    SystemError sync_file(FileHandle file) override { return os::sync_file(file); }
     SystemError close(FileHandle file) override { return os::close(file); }
+    Transfer resolve_symbolic_links(const char* name, std::span<char> into) override
+    {
+        return os::resolve_symbolic_links(name, into);
+    }
+    Opened create_new(const char* name, const char* like) override { return os::create_new(name, like); }
+    SystemError rename_over(const char* from, const char* to) override { return os::rename_over(from, to); }
+    SystemError remove_file(const char* name) override { return os::remove_file(name); }
 };
 
 } // namespace crd2f01::os

@@ -37,9 +37,15 @@ std::string& MemoryFiles::File::writable()
 
 MemoryFiles::File& MemoryFiles::add(std::string_view name)
 {
-    File file;
-    file.number = ++numbered_;
-    return files_.insert_or_assign(std::string(as_opened(name)), std::move(file)).first->second;
+    auto file = std::make_shared<File>();
+    file->number = ++numbered_;
+    return *files_.insert_or_assign(std::string(as_opened(name)), std::move(file)).first->second;
+}
+
+MemoryFiles::File* MemoryFiles::named(const char* name)
+{
+    const auto file = files_.find(std::string_view(name));
+    return file == files_.end() ? nullptr : file->second.get();
 }
 
 void MemoryFiles::lend(std::string_view name, std::string_view bytes)
@@ -57,37 +63,42 @@ void MemoryFiles::serve(std::string_view name, ByteSource& source)
 std::optional<std::string> MemoryFiles::take(std::string_view name)
 {
     const auto file = files_.find(name);
-    if (file == files_.end() || file->second.served != nullptr) {
+    if (file == files_.end() || file->second->served != nullptr) {
         return std::nullopt;
     }
-    return std::move(file->second.writable());
+    return std::move(file->second->writable());
 }
 
 Found MemoryFiles::find_file(const char* name)
 {
-    const auto file = files_.find(std::string_view(name));
-    return file == files_.end() ? Found{} : Found{true, regular_file(file->second.number)};
+    const File* file = named(name);
+    return file == nullptr ? Found{false, {}, SystemError::no_such_file}
+                           : Found{true, regular_file(file->number)};
 }
 
 Tested MemoryFiles::file_writable(const char* name)
 {
-    const auto file = files_.find(std::string_view(name));
-    return {file == files_.end() || file->second.served == nullptr, SystemError::none};
+    const File* file = named(name);
+    return {file == nullptr || file->served == nullptr, SystemError::none};
+}
+
+Opened MemoryFiles::open_file(std::shared_ptr<File> file)
+{
+    opened_.push_back({std::move(file), 0});
+    return {handle_of(opened_.size() - 1), SystemError::none};
 }
 
 Opened MemoryFiles::open(const char* name, bool create)
 {
-    auto file = files_.find(std::string_view(name));
-    if (file == files_.end()) {
-        if (!create) {
-            return {{}, SystemError::no_such_file};
-        }
-        File created;
-        created.number = ++numbered_;
-        file = files_.emplace(name, std::move(created)).first;
+    const auto file = files_.find(std::string_view(name));
+    if (file != files_.end()) {
+        return open_file(file->second);
     }
-    opened_.push_back({file, 0, true});
-    return {handle_of(opened_.size() - 1), SystemError::none};
+    if (!create) {
+        return {{}, SystemError::no_such_file};
+    }
+    add(name);
+    return open_file(files_.find(std::string_view(name))->second);
 }
 
 Opened MemoryFiles::open_read_only(const char* name)
@@ -146,14 +157,19 @@ MemoryFiles::Open* MemoryFiles::find_open(FileHandle file)
         return nullptr;
     }
     const auto index = static_cast<std::size_t>(-2 - file.value);
-    return index < opened_.size() && opened_[index].open ? &opened_[index] : nullptr;
+    return index < opened_.size() && opened_[index].file ? &opened_[index] : nullptr;
 }
 
 Probed MemoryFiles::probe_kind(FileHandle file)
 {
     const Open* open = find_open(file);
     return open == nullptr ? Probed{FileKind::other, {}, SystemError::bad_file_number}
-                           : regular_file(open->file->second.number);
+                           : regular_file(open->file->number);
+}
+
+Probed MemoryFiles::probe_standard_output()
+{
+    return {FileKind::other, {}, SystemError::bad_file_number};
 }
 
 Tested MemoryFiles::can_rewind(FileHandle file)
@@ -162,8 +178,17 @@ Tested MemoryFiles::can_rewind(FileHandle file)
     if (open == nullptr) {
         return {false, SystemError::bad_file_number};
     }
-    ByteSource* served = open->file->second.served;
+    ByteSource* served = open->file->served;
     return {served == nullptr || served->can_rewind(), SystemError::none};
+}
+
+Tested MemoryFiles::same_file(FileHandle file, const char* name)
+{
+    const Open* open = find_open(file);
+    if (open == nullptr) {
+        return {false, SystemError::bad_file_number};
+    }
+    return {named(name) == open->file.get(), SystemError::none};
 }
 
 SystemError MemoryFiles::lock_exclusive(FileHandle file)
@@ -178,10 +203,10 @@ Transfer MemoryFiles::read(FileHandle file, std::span<char> into)
     if (open == nullptr) {
         return {0, SystemError::bad_file_number};
     }
-    if (ByteSource* served = open->file->second.served) {
+    if (ByteSource* served = open->file->served) {
         return served->read(into);
     }
-    const std::string_view bytes = open->file->second.bytes();
+    const std::string_view bytes = open->file->bytes();
     const std::size_t count =
         open->offset < bytes.size() ? std::min(into.size(), bytes.size() - open->offset) : 0;
     if (count != 0) { // an empty view may have no bytes at all
@@ -194,10 +219,10 @@ Transfer MemoryFiles::read(FileHandle file, std::span<char> into)
 Transfer MemoryFiles::write(FileHandle file, std::span<const char> bytes)
 {
     Open* open = find_open(file);
-    if (open == nullptr || open->file->second.served != nullptr) {
+    if (open == nullptr || open->file->served != nullptr) {
         return {0, SystemError::bad_file_number};
     }
-    std::string& contents = open->file->second.writable();
+    std::string& contents = open->file->writable();
     if (contents.size() < open->offset + bytes.size()) {
         contents.resize(open->offset + bytes.size());
     }
@@ -225,7 +250,7 @@ SystemError MemoryFiles::seek_to(FileHandle file, std::uint64_t offset)
     if (open == nullptr) {
         return SystemError::bad_file_number;
     }
-    if (ByteSource* served = open->file->second.served) {
+    if (ByteSource* served = open->file->served) {
         return served->seek_to(offset);
     }
     open->offset = static_cast<std::size_t>(offset);
@@ -235,13 +260,18 @@ SystemError MemoryFiles::seek_to(FileHandle file, std::uint64_t offset)
 SystemError MemoryFiles::truncate_to_zero(FileHandle file)
 {
     Open* open = find_open(file);
-    if (open == nullptr || open->file->second.served != nullptr) {
+    if (open == nullptr || open->file->served != nullptr) {
         return SystemError::bad_file_number;
     }
-    File& cut = open->file->second;
+    File& cut = *open->file;
     cut.written.clear();
     cut.is_lent = false; // nothing of the caller's is kept
     return SystemError::none;
+}
+
+SystemError MemoryFiles::sync_file(FileHandle file)
+{
+    return find_open(file) == nullptr ? SystemError::bad_file_number : SystemError::none;
 }
 
 SystemError MemoryFiles::close(FileHandle file)
@@ -254,7 +284,48 @@ SystemError MemoryFiles::close(FileHandle file)
     if (open == nullptr) {
         return SystemError::bad_file_number;
     }
-    open->open = false;
+    open->file.reset();
+    return SystemError::none;
+}
+
+Transfer MemoryFiles::resolve_symbolic_links(const char* name, std::span<char> into)
+{
+    // No name is a link: it stands for itself.
+    const std::string_view whole(name);
+    if (whole.size() >= into.size()) {
+        return {0, SystemError::name_too_long};
+    }
+    std::memcpy(into.data(), whole.data(), whole.size());
+    return {whole.size(), SystemError::none};
+}
+
+Opened MemoryFiles::create_new(const char* name, const char*)
+{
+    if (named(name) != nullptr) {
+        return {{}, SystemError::file_exists};
+    }
+    return open(name, true);
+}
+
+SystemError MemoryFiles::rename_over(const char* from, const char* to)
+{
+    const auto file = files_.find(std::string_view(from));
+    if (file == files_.end()) {
+        return SystemError::no_such_file;
+    }
+    std::shared_ptr<File> moved = std::move(file->second);
+    files_.erase(file);
+    files_.insert_or_assign(std::string(to), std::move(moved));
+    return SystemError::none;
+}
+
+SystemError MemoryFiles::remove_file(const char* name)
+{
+    const auto file = files_.find(std::string_view(name));
+    if (file == files_.end()) {
+        return SystemError::no_such_file;
+    }
+    files_.erase(file);
     return SystemError::none;
 }
 

@@ -1,10 +1,11 @@
 // A run's system held in memory: files behind the files' interface, which
 // a run made inside a program (or a test's) reads and writes instead of the
 // system's, and a console kept in strings. Every file is a regular file
-// that can be locked; one instance is one run's own, used by one thread at
-// a time. A file lent by the caller is read where it lies, never copied,
-// and a file served from a byte source is read from it as it is asked for:
-// a run reads only the bytes it needs.
+// that can be locked, in one folder without symbolic links, and an open
+// file stays what it was when its name is renamed over or removed, as on
+// POSIX; one instance is one run's own, used by one thread at a time. A file lent by the caller is read where
+// it lies, never copied, and a file served from a byte source is read from it as it is asked for: a run reads
+// only the bytes it needs.
 #pragma once
 
 #include "crd2f01/platform/byte_source.hpp"
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +54,9 @@ public:
     Opened open_temporary() override;
     SystemText temporary_folder() override;
     Probed probe_kind(FileHandle file) override;
+    Probed probe_standard_output() override;
     Tested can_rewind(FileHandle file) override;
+    Tested same_file(FileHandle file, const char* name) override;
     SystemError lock_exclusive(FileHandle file) override;
     Transfer read(FileHandle file, std::span<char> into) override;
     Transfer write(FileHandle file, std::span<const char> bytes) override;
@@ -60,7 +64,12 @@ public:
     SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes) override;
     SystemError seek_to(FileHandle file, std::uint64_t offset) override;
     SystemError truncate_to_zero(FileHandle file) override;
+    SystemError sync_file(FileHandle file) override;
     SystemError close(FileHandle file) override;
+    Transfer resolve_symbolic_links(const char* name, std::span<char> into) override;
+    Opened create_new(const char* name, const char* like) override;
+    SystemError rename_over(const char* from, const char* to) override;
+    SystemError remove_file(const char* name) override;
 
 private:
     struct File {
@@ -72,14 +81,15 @@ private:
         std::string_view bytes() const { return is_lent ? lent : std::string_view(written); }
         std::string& writable(); // its bytes as its own
     };
-    // std::map never moves its elements: an open file points at its own.
-    using Table = std::map<std::string, File, std::less<>>;
+    // An open file holds its own, which outlives its name.
+    using Table = std::map<std::string, std::shared_ptr<File>, std::less<>>;
     struct Open {
-        Table::iterator file;
+        std::shared_ptr<File> file;
         std::size_t offset = 0;
-        bool open = false;
     };
     File& add(std::string_view name);
+    File* named(const char* name);
+    Opened open_file(std::shared_ptr<File> file);
     Opened open(const char* name, bool create);
     Open* find_open(FileHandle file);
     // Whether `file` is a temporary file of temporaries_'.

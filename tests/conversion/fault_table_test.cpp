@@ -38,12 +38,28 @@ enum class Call {
     write_output,
     write_error,
     interrupt, // the n-th look finds that the interrupt has arrived
+    // The calls that replace a file whole, and the tests before.
+    probe_standard_output,
+    same_file,
+    resolve_links,
+    create_new,
+    sync,
+    rename,
+    remove,
 };
 constexpr std::array CALLS = {
-    Call::find_file,    Call::file_writable, Call::open, Call::open_temporary, Call::probe_kind,
-    Call::can_rewind,   Call::lock,          Call::read, Call::write,          Call::read_at,
-    Call::write_all_at, Call::seek,          Call::cut,  Call::close,          Call::write_output,
-    Call::write_error,  Call::interrupt,
+    Call::find_file,    Call::file_writable,
+    Call::open,         Call::open_temporary,
+    Call::probe_kind,   Call::can_rewind,
+    Call::lock,         Call::read,
+    Call::write,        Call::read_at,
+    Call::write_all_at, Call::seek,
+    Call::cut,          Call::close,
+    Call::write_output, Call::write_error,
+    Call::interrupt,    Call::probe_standard_output,
+    Call::same_file,    Call::resolve_links,
+    Call::create_new,   Call::sync,
+    Call::rename,       Call::remove,
 };
 
 // The system's files, but for one call that fails with an I/O error, the
@@ -146,6 +162,37 @@ public:
     SystemError truncate_to_zero(os::FileHandle file) override
     {
         return fails(Call::cut) ? SystemError::io_error : HostFiles::truncate_to_zero(file);
+    }
+    os::Probed probe_standard_output() override
+    {
+        return fails(Call::probe_standard_output) ? os::Probed{os::FileKind::other, {}, SystemError::io_error}
+                                                  : HostFiles::probe_standard_output();
+    }
+    os::Tested same_file(os::FileHandle file, const char* name) override
+    {
+        return fails(Call::same_file) ? os::Tested{false, SystemError::io_error}
+                                      : HostFiles::same_file(file, name);
+    }
+    os::Transfer resolve_symbolic_links(const char* name, std::span<char> into) override
+    {
+        return fails(Call::resolve_links) ? os::Transfer{0, SystemError::io_error}
+                                          : HostFiles::resolve_symbolic_links(name, into);
+    }
+    os::Opened create_new(const char* name, const char* like) override
+    {
+        return fails(Call::create_new) ? FAILED_OPEN : HostFiles::create_new(name, like);
+    }
+    SystemError sync_file(os::FileHandle file) override
+    {
+        return fails(Call::sync) ? SystemError::io_error : HostFiles::sync_file(file);
+    }
+    SystemError rename_over(const char* from, const char* to) override
+    {
+        return fails(Call::rename) ? SystemError::io_error : HostFiles::rename_over(from, to);
+    }
+    SystemError remove_file(const char* name) override
+    {
+        return fails(Call::remove) ? SystemError::io_error : HostFiles::remove_file(name);
     }
     SystemError close(os::FileHandle file) override
     {
