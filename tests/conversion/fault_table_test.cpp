@@ -2,8 +2,11 @@
 // the n-th call of one kind, for every kind a run makes, or that has the
 // keyboard interrupt arrive at its n-th look. Each run must say what
 // happened once at most, leave F05 as it was and F01.F05 either as the
-// older file or holding only this run's records.
+// older file or holding only this run's records. xyz2f05 runs on the same
+// system: each of its failing calls is told in one true line, or harms
+// nothing, and an older F05 stays whole.
 #include "crd2f01/conversion/conversion_run.hpp"
+#include "crd2f01/interchange/xyz2f05_command.hpp"
 #include "tests/support/f05.hpp"
 #include "tests/support/scratch.hpp"
 
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -404,6 +408,144 @@ TEST(FaultTable, EveryFailingCallOfTheConsoleIsToldAndLeavesTheResultAsItWas)
     EXPECT_GT(counting.calls[Call::write_output], 0);
     EXPECT_GT(counting.calls[Call::write_error], 0);
     sweep({"a run that prints", source, true});
+}
+
+// xyz2f05 on the failing system, from the XYZ in `dir` to `output` (a
+// file of `dir`, or "-" for standard output).
+interchange::CommandEnd run_xyz2f05_in_process(FailingSystem& files, const testing::ScratchDirectory& dir,
+                                               const std::string& output)
+{
+    const std::string input = (dir / "molecule.xyz").string();
+    const std::string result = output == "-" ? output : (dir / output).string();
+    const std::array<const char*, 2> arguments = {input.c_str(), result.c_str()};
+    return interchange::run_xyz2f05(arguments, files.system());
+}
+
+// An F05 without the name of the XYZ it was made from, which lies in each
+// run's own directory: its second record up to "from ".
+std::string without_source(std::string f05)
+{
+    const std::size_t second = f05.find('\n') + 1;
+    const std::size_t from = f05.find(" from ", second);
+    const std::size_t end = f05.find('\n', second);
+    if (second != 0 && from < end && end != std::string::npos) {
+        f05.erase(from + 6, end - from - 6);
+    }
+    return f05;
+}
+
+struct CommandRow {
+    const char* what;
+    std::string output; // "-": standard output
+    bool older;         // an older F05 lies there already
+};
+
+void sweep_xyz2f05(const CommandRow& row)
+{
+    std::string xyz = "40\nforty atoms\n";
+    for (int i = 0; i < 40; ++i) {
+        xyz += "C " + std::to_string(i) + ".5 -" + std::to_string(i) + ".25 0.125\n";
+    }
+    const std::string older = testing::f05(atoms(3));
+    const auto prepare = [&](const testing::ScratchDirectory& dir) {
+        dir.write("molecule.xyz", xyz);
+        if (row.older) {
+            dir.write(row.output, older);
+        }
+    };
+    const bool to_file = row.output != "-";
+    const auto written = [&](const FailingSystem& files, const testing::ScratchDirectory& dir) {
+        return !to_file ? files.out : dir.exists(row.output) ? dir.read(row.output) : std::string();
+    };
+    FailingSystem counting;
+    testing::ScratchDirectory reference;
+    prepare(reference);
+    const interchange::CommandEnd clean = run_xyz2f05_in_process(counting, reference, row.output);
+    ASSERT_EQ(clean.exit_status, 0) << counting.err;
+    ASSERT_EQ(counting.err, "");
+    const std::string complete = without_source(written(counting, reference));
+    ASSERT_EQ(complete.rfind(" forty atoms\n coordinates in bohr, made by xyz2f05 from \n", 0), 0u)
+        << complete;
+    std::map<Call, int> calls = counting.calls;
+    // Every call of a replacement is made, or every call of a write to
+    // standard output.
+    const auto made =
+        to_file ? std::vector{Call::open,      Call::read,       Call::find_file, Call::resolve_links,
+                              Call::same_file, Call::create_new, Call::write,     Call::sync,
+                              Call::close,     Call::rename,     Call::interrupt}
+                : std::vector{Call::open,         Call::read,  Call::probe_kind, Call::probe_standard_output,
+                              Call::write_output, Call::close, Call::interrupt};
+    for (const Call call : made) {
+        EXPECT_GT(calls[call], 0) << row.what << ": call kind " << static_cast<int>(call) << " never made";
+    }
+    if (row.older) {
+        EXPECT_GT(calls[Call::file_writable], 0) << row.what;
+    }
+    const std::string io_error(os::system_text(SystemError::io_error).view());
+
+    for (const Call call : CALLS) {
+        const int count = calls.count(call) ? calls.at(call) : 0;
+        for (const int n : numbers_to_fail(count)) {
+            const std::string where = std::string(row.what) + ": call kind " +
+                                      std::to_string(static_cast<int>(call)) + ", number " +
+                                      std::to_string(n);
+            testing::ScratchDirectory dir;
+            prepare(dir);
+            FailingSystem files;
+            files.failing = call;
+            files.failing_at = n;
+            const interchange::CommandEnd end = run_xyz2f05_in_process(files, dir, row.output);
+            const bool interrupt = call == Call::interrupt;
+            EXPECT_EQ(end.interrupted, interrupt) << where;
+            // Nothing is left beside the files there were.
+            std::set<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                left.insert(entry.path().filename().string());
+            }
+            std::set<std::string> expected = {"molecule.xyz"};
+            if (row.older || (to_file && dir.exists(row.output))) {
+                expected.insert(row.output);
+            }
+            EXPECT_EQ(left, expected) << where;
+            const std::string result = without_source(written(files, dir));
+            if (end.exit_status == 0 && !end.interrupted) {
+                // A failing test that is no answer, or a failing close of
+                // the input once it is read: the run goes through.
+                EXPECT_EQ(files.err, "") << where;
+                EXPECT_EQ(result, complete) << where;
+                continue;
+            }
+            if (!interrupt) {
+                EXPECT_EQ(end.exit_status, 1) << where;
+            }
+            // One line, which names a file of the run and the reason.
+            EXPECT_EQ(std::count(files.err.begin(), files.err.end(), '\n'), 1) << where << ": " << files.err;
+            EXPECT_EQ(files.err.rfind("xyz2f05: ", 0), 0u) << where << ": " << files.err;
+            EXPECT_TRUE(files.err.find("molecule.xyz: ") != std::string::npos ||
+                        files.err.find(row.output + ": ") != std::string::npos ||
+                        files.err.find(STANDARD_OUTPUT) != std::string::npos)
+                << where << ": " << files.err;
+            EXPECT_NE(files.err.find(interrupt ? "interrupted" : io_error), std::string::npos)
+                << where << ": " << files.err;
+            // The older F05 (or none) stays, but where an interrupt came
+            // once the new one had taken its place, as the line says.
+            const bool replaced = result == complete;
+            if (replaced && interrupt) {
+                EXPECT_NE(files.err.find(" after the F05 was written"), std::string::npos) << where;
+            } else {
+                EXPECT_EQ(result, row.older ? without_source(older) : std::string()) << where;
+            }
+        }
+    }
+}
+
+TEST(FaultTable, EveryFailingCallOfXyz2f05IsToldOnceAndLeavesAnOlderF05Whole)
+{
+    for (const CommandRow& row : {CommandRow{"xyz2f05 over an older F05", "old.f05", true},
+                                  CommandRow{"xyz2f05 to a new F05", "new.f05", false},
+                                  CommandRow{"xyz2f05 to standard output", "-", false}}) {
+        sweep_xyz2f05(row);
+    }
 }
 
 // A block the system takes in part is written on; when the rest is taken
