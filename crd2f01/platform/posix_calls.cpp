@@ -266,6 +266,16 @@ SystemError seek_to(FileHandle file, std::uint64_t offset)
 
 SystemError truncate_to_zero(FileHandle file)
 {
+    // A file already empty (one the open created) is left as it is: on
+    // ext4 a cut to length zero also makes the close write the new blocks
+    // out at once, which a file that held nothing does not need.
+    struct stat status {};
+    if (::fstat(descriptor(file), &status) != 0) {
+        return from_errno(errno);
+    }
+    if (status.st_size == 0) {
+        return SystemError::none;
+    }
     int result = 0;
     do {
         result = ::ftruncate(descriptor(file), 0);
