@@ -17,6 +17,8 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace crd2f01 {
 
@@ -100,26 +102,26 @@ struct Position {
     return FailureCode::none;
 }
 
-// The one loop over a layout's fields. The record ends at the first data
-// field with no value left, or at a failure. Inlined into both forms: in the
-// compiled one the fields are a constant array, whose loop the compiler
-// unrolls with every property of each field known.
-[[gnu::always_inline]] inline BuiltRecord
-build_fields(std::span<const LaidOutField> fields, std::span<const WriteValue> values, std::span<char> out)
+// One field of the loop over a layout's fields, with the next value for a
+// data field: false where the record ends, at the first data field with no
+// value left, or at a failure (`code`).
+[[gnu::always_inline]] inline bool build_next(const LaidOutField& field, std::span<const WriteValue> values,
+                                              std::size_t& next, std::span<char> out, Position& at,
+                                              FailureCode& code)
 {
-    assert(out.size() >= RECORD_WITH_TERMINATOR);
-    Position at;
-    std::size_t next = 0;
-#pragma GCC unroll 32
-    for (const LaidOutField& field : fields) {
-        const bool literal = field.kind == FieldKind::literal;
-        if (!literal && next == values.size()) {
-            break;
-        }
-        const FailureCode code = build_field(field, literal ? nullptr : &values[next++], out, at);
-        if (code != FailureCode::none) {
-            return {code, 0};
-        }
+    const bool literal = field.kind == FieldKind::literal;
+    if (!literal && next == values.size()) {
+        return false;
+    }
+    code = build_field(field, literal ? nullptr : &values[next++], out, at);
+    return code == FailureCode::none;
+}
+
+// The record's terminator after the fields, or the failure.
+inline BuiltRecord end_record(FailureCode code, std::span<char> out, const Position& at)
+{
+    if (code != FailureCode::none) {
+        return {code, 0};
     }
     std::copy(RECORD_TERMINATOR.begin(), RECORD_TERMINATOR.end(), out.begin() + at.written);
     return {FailureCode::none, at.written + RECORD_TERMINATOR.size()};
@@ -127,14 +129,26 @@ build_fields(std::span<const LaidOutField> fields, std::span<const WriteValue> v
 
 } // namespace field_writing
 
-// build_record compiled for one constant layout.
+// build_record compiled for one constant layout: the loop over its fields
+// unrolled, each field's kind, columns, width and decimals known.
 template <const FieldLayout& LAYOUT>
 BuiltRecord build_record_of([[maybe_unused]] const FieldLayout& layout, std::span<const WriteValue> values,
                             std::span<char> out)
 {
-    assert(&layout == &LAYOUT);
-    constexpr std::span<const LaidOutField> fields = LAYOUT.fields();
-    return field_writing::build_fields(fields, values, out);
+    assert(&layout == &LAYOUT && out.size() >= RECORD_WITH_TERMINATOR);
+    field_writing::Position at;
+    std::size_t next = 0;
+    FailureCode code = FailureCode::none;
+    const auto build = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+        constexpr LaidOutField field = LAYOUT.fields()[I]; // a copy, so that every member is a constant
+        return field_writing::build_next(field, values, next, out, at, code);
+    };
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        (void)(build(std::integral_constant<std::size_t, I>{}) && ...);
+    }
+    (std::make_index_sequence<LAYOUT.fields().size()>{});
+    return field_writing::end_record(code, out, at);
 }
 
 } // namespace crd2f01
