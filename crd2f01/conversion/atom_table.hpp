@@ -18,18 +18,17 @@ static_assert(std::bit_cast<std::uint64_t>(BOHR_TO_ANGSTROM) == 0x3FE0EF05000000
 static_assert(static_cast<double>(std::bit_cast<float>(std::uint32_t{0x3F077828})) == BOHR_TO_ANGSTROM);
 
 // The run's own atom, not the interchange's MoleculeAtom: the field reader
-// fills it in place through 32-bit targets, and it keeps the coordinates
-// in bohr as read beside the angstrom ones the result writer takes.
-// Left uninitialised (the table is 56 KB, most of it unused). Every member of an
-// entry below the atom count is assigned before it is read: the
-// coordinates and NEQ by the entry's coordinate record, the atomic number
-// by its atomic-number record (a record that reads in full assigns all its
-// fields), the angstrom coordinates from the bohr ones.
+// fills it in place through 32-bit targets, and its coordinates are the
+// bohr ones as read until read_source converts them to angstrom in place.
+// Left uninitialised (the table is 32 KB, most of it unused: every page of
+// it that a run touches costs a page fault). Every member of an entry below
+// the atom count is assigned before it is read: the coordinates and NEQ by
+// the entry's coordinate record, the atomic number by its atomic-number
+// record (a record that reads in full assigns all its fields).
 struct Atom {
     std::int32_t atomic_number;
     std::int32_t neq;
-    std::array<double, 3> bohr;
-    std::array<double, 3> angstrom;
+    std::array<double, 3> coordinates; // x, y and z: bohr as read, then angstrom
 };
 
 struct AtomTable {

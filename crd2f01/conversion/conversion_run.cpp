@@ -89,9 +89,9 @@ BlockOutcome read_coordinate_block(RecordRun& run, RecordFile& source, AtomTable
     for (int k = 0; k < MAX_ATOM_RECORDS; ++k) {
         Atom& atom = table.atoms[static_cast<std::size_t>(k)];
         const std::array targets = {
-            ReadTarget::real(atom.bohr[0]),
-            ReadTarget::real(atom.bohr[1]),
-            ReadTarget::real(atom.bohr[2]),
+            ReadTarget::real(atom.coordinates[0]),
+            ReadTarget::real(atom.coordinates[1]),
+            ReadTarget::real(atom.coordinates[2]),
             ReadTarget::integer(atom.neq),
         };
         const ReadResult read =
@@ -324,8 +324,8 @@ SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table)
 
     for (std::int32_t k = 0; k < table.atom_count; ++k) {
         Atom& atom = table.atoms[static_cast<std::size_t>(k)];
-        for (std::size_t axis = 0; axis < 3; ++axis) {
-            atom.angstrom[axis] = BOHR_TO_ANGSTROM * atom.bohr[axis]; // one IEEE product
+        for (double& coordinate : atom.coordinates) {
+            coordinate = BOHR_TO_ANGSTROM * coordinate; // one IEEE product, bohr to angstrom
         }
     }
     return {Failure{}, true};

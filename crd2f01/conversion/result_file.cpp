@@ -24,9 +24,9 @@ Failure write_result_file(RecordWriter& writer, RecordFile& result, const AtomTa
     for (std::int32_t k = 0; k < table.atom_count; ++k) {
         const Atom& atom = table.atoms[static_cast<std::size_t>(k)];
         const std::array values = {
-            WriteValue::of(atom.atomic_number), WriteValue::of(atom.neq),
-            WriteValue::of(atom.angstrom[0]),   WriteValue::of(atom.angstrom[1]),
-            WriteValue::of(atom.angstrom[2]),
+            WriteValue::of(atom.atomic_number),  WriteValue::of(atom.neq),
+            WriteValue::of(atom.coordinates[0]), WriteValue::of(atom.coordinates[1]),
+            WriteValue::of(atom.coordinates[2]),
         };
         if (const Failure f = writer.write<ATOM_ROW_FIELDS>(result, values)) {
             return f;

@@ -222,8 +222,8 @@ Structure read_f05(std::string_view name, os::ByteSource& bytes)
     for (std::int32_t k = 0; k < table->atom_count; ++k) {
         const Atom& atom = table->atoms[static_cast<std::size_t>(k)];
         MoleculeAtom out{atom.atomic_number, 0, 0, 0, atom.neq};
-        if (!as_written(atom.angstrom[0], out.x) || !as_written(atom.angstrom[1], out.y) ||
-            !as_written(atom.angstrom[2], out.z)) {
+        if (!as_written(atom.coordinates[0], out.x) || !as_written(atom.coordinates[1], out.y) ||
+            !as_written(atom.coordinates[2], out.z)) {
             structure.atoms.clear();
             structure.error =
                 "atom " + std::to_string(k + 1) + ": a coordinate beyond what the table's columns hold";
