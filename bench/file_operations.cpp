@@ -1,11 +1,12 @@
 // crd2f01's file operations on a 999-atom F05 without its conversion: the
 // same calls in the same order (the probes of the standard streams, the
 // signal actions, the opens with their tests, the source read in blocks of
-// 16384 bytes and its first block again, the lock, the cut, the result's
-// first record written alone and the rest in blocks, the closes), so that
-// bench/run can tell the conversion's share of a run from theirs. Linked
-// statically as crd2f01 is. The result is the source's first 42318 bytes
-// (the size of a 999-atom F01.F05), or all of a smaller source.
+// 16384 bytes and its first block again, the lock, the length under it and
+// the cut of a result that is not empty, the result's first record written
+// alone and the rest in blocks, the closes), so that bench/run can tell the
+// conversion's share of a run from theirs. Linked statically as crd2f01 is.
+// The result is the source's first 42318 bytes (the size of a 999-atom
+// F01.F05), or all of a smaller source.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -53,7 +54,10 @@ int main()
     }
     const ssize_t result_size = std::min(held, RESULT_999);
     ::flock(result, LOCK_EX);
-    ::ftruncate(result, 0);
+    ::fstat(result, &status);
+    if (status.st_size != 0) {
+        ::ftruncate(result, 0);
+    }
     ::write(result, bytes, FIRST_RECORD);
     for (ssize_t at = FIRST_RECORD; at < result_size; at += static_cast<ssize_t>(BLOCK)) {
         ::write(result, bytes + at, static_cast<std::size_t>(std::min<ssize_t>(result_size - at, BLOCK)));
