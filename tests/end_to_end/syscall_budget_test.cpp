@@ -2,7 +2,8 @@
 // the block found by its marker read on from the block the search ended in
 // and the first block read again for the atomic numbers (a source of one
 // block is read once), and the result written in blocks, with only its
-// first record going out on its own.
+// first record going out on its own. A result the run creates is empty
+// already and is not cut; an older one is cut once.
 #include "tests/support/f05.hpp"
 #include "tests/support/program.hpp"
 
@@ -22,11 +23,12 @@ std::size_t blocks(std::size_t bytes)
 struct Calls {
     int reads = 0;
     int writes = 0;
+    int cuts = 0;
     std::size_t source_size = 0;
     std::size_t result_size = 0;
 };
 
-Calls calls_of_a_run(int atom_count)
+Calls calls_of_a_run(int atom_count, bool older_result = false)
 {
     std::vector<TestAtom> atoms;
     for (int i = 0; i < atom_count; ++i) {
@@ -34,9 +36,12 @@ Calls calls_of_a_run(int atom_count)
     }
     ScratchDirectory dir;
     dir.write("F05", f05(atoms));
+    if (older_result) {
+        dir.write("F01.F05", std::string(100, 'o'));
+    }
     const std::string log = (dir / "calls.log").string();
     RunOptions options;
-    options.wrapper = {"strace", "-o", log, "-e", "trace=openat,read,write"};
+    options.wrapper = {"strace", "-o", log, "-e", "trace=openat,read,write,ftruncate"};
     const ProgramRun run = run_program(dir.path(), options);
     EXPECT_EQ(run.exit_code, 0) << run.out;
 
@@ -66,6 +71,7 @@ Calls calls_of_a_run(int atom_count)
         const std::string fd = line.substr(paren + 1, comma - paren - 1);
         calls.reads += call == "read" && fd == source_fd ? 1 : 0;
         calls.writes += call == "write" && fd == result_fd ? 1 : 0;
+        calls.cuts += call == "ftruncate" && fd == result_fd ? 1 : 0;
     }
     EXPECT_FALSE(source_fd.empty() || result_fd.empty()) << "the opens were not seen in the trace";
     calls.source_size = dir.read("F05").size();
@@ -87,11 +93,16 @@ TEST(SyscallBudget, ReadsAndWritesGoInBlocks)
         << "result of " << big.result_size << " bytes";
     EXPECT_GE(big.reads, 3);
     EXPECT_GE(big.writes, 2);
+    EXPECT_EQ(big.cuts, 0) << "a result the run created was cut";
 
     const Calls small = calls_of_a_run(3);
     ASSERT_LT(small.source_size, 16384u);
     EXPECT_EQ(small.reads, 1);
     EXPECT_EQ(small.writes, 2);
+
+    const Calls over_older = calls_of_a_run(3, true);
+    EXPECT_EQ(over_older.cuts, 1);
+    EXPECT_EQ(over_older.result_size, small.result_size);
 }
 
 } // namespace
