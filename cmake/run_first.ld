@@ -1,18 +1,20 @@
-/* The code a run executes, first and together: the program's own code,
-   glibc's start-up and exit and the calls a conversion makes, about 200 KB
-   where the whole is 760 KB. A static program's text is mapped in as it is
-   first executed, 64 KB around each page that faults (the kernel's
-   fault-around), and every page so mapped is unmapped again at the exit;
-   glibc's start-up alone, its functions spread over its 650 KB, used to fault
-   in ten such windows, and a 999-atom run in all eleven, now four (about
-   0.03 ms of a 0.6 ms run). An archive member missing here, or named
-   otherwise by another glibc, only stays where it was in .text.
+/* The code a run executes, first and together: glibc's start-up and exit,
+   the calls a conversion makes and the program's own code, 185 KB of the
+   760 KB of text, three windows of 64 KB. A static program's text is mapped
+   in as it is first executed, 64 KB around each page that faults (the
+   kernel's fault-around), and every page so mapped is unmapped again at the
+   exit (about 5 us a window here). glibc's start-up alone, its functions
+   spread over its 650 KB, faulted in ten such windows, and a 999-atom run
+   in eleven. The program's members that only a failing or unusual run
+   needs stay out, so that the rest fits three windows; an archive member
+   missing here, or named otherwise by another glibc, only stays where it
+   was in .text.
 
    The list was made from a run: `perf record -e page-faults -d` of a
    999-atom conversion, each faulting address's archive member looked up
    in the link map (-Wl,-Map), until no fault of the run lay outside this
-   section; the string functions with all of their x86-64 variants (evex,
-   avx2, baseline), since glibc picks one by the processor. Used by
+   section; the string functions with their x86-64 variants (evex, avx2,
+   baseline), since glibc picks one by the processor. Used by
    crd2f01_link_statically for native x86-64 builds (CMakeLists.txt). */
 SECTIONS
 {
@@ -126,7 +128,8 @@ SECTIONS
     *libgcc_eh.a:unwind-dw2-fde-dip.o(.text .text.*)
     *libstdc++.a:eh_alloc.o(.text .text.*)
     *libstdc++.a:guard.o(.text .text.*)
-    *libcrd2f01_*.a:*(.text .text.*)
+    *libcrd2f01_*.a:*(EXCLUDE_FILE(*file_kind.cpp.o *diagnostic.cpp.o *spool.cpp.o *field_reader.cpp.o) .text
+                       EXCLUDE_FILE(*file_kind.cpp.o *diagnostic.cpp.o *spool.cpp.o *field_reader.cpp.o) .text.*)
   }
 }
 INSERT BEFORE .text;
