@@ -133,3 +133,23 @@ SECTIONS
   }
 }
 INSERT BEFORE .text;
+
+/* The constants a run reads, together after the others: its own tables
+   and strings, and those of glibc's start-up (found the same way), so that
+   the run faults in two windows of them, not three. */
+SECTIONS
+{
+  .rodata.run_first :
+  {
+    *libc.a:C-measurement.o(.rodata .rodata.*)
+    *libc.a:C-time.o(.rodata .rodata.*)
+    *libc.a:dcigettext.o(.rodata .rodata.*)
+    *libc.a:dl-load.o(.rodata .rodata.*)
+    *libc.a:dl-origin.o(.rodata .rodata.*)
+    *libc.a:dl-support.o(.rodata .rodata.*)
+    *libc.a:libc-start.o(.rodata .rodata.*)
+    *libgcc_eh.a:unwind-dw2-fde-dip.o(.rodata .rodata.*)
+    *libcrd2f01_*.a:*(.rodata .rodata.*)
+  }
+}
+INSERT AFTER .rodata;
