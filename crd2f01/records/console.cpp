@@ -110,11 +110,6 @@ Failure Console::system_fault(Place place, std::string_view operation, SystemErr
     return {FailureCode::system_file_error, system_error_text(error), place};
 }
 
-Failure Console::or_interrupt(Failure failure, Place place)
-{
-    return !failure && signals_->interrupt_arrived() ? interrupt_failure(place) : failure;
-}
-
 Failure Console::interrupt_failure(Place place)
 {
     const std::string_view signal = signals_->ending_signal();

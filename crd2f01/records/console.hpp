@@ -60,7 +60,11 @@ public:
     Failure system_fault(Place place, std::string_view operation, SystemError error);
     // `failure`, or else the keyboard interrupt's when it has arrived, while
     // the operation at `place` ran or before.
-    Failure or_interrupt(Failure failure, Place place = {});
+    // Inline: every record read and written asks it.
+    Failure or_interrupt(Failure failure, Place place = {})
+    {
+        return !failure && signals_->interrupt_arrived() ? interrupt_failure(place) : failure;
+    }
     // The keyboard interrupt's failure, or that of a signal that ends the
     // run as it does, told on the diagnostic line at `place`.
     Failure interrupt_failure(Place place);
