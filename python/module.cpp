@@ -11,6 +11,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -281,41 +282,163 @@ py::tuple as_tuple(crd2f01::Read read)
     return py::make_tuple(py::cast(read.molecule.numbers), positions, py::cast(read.molecule.neq));
 }
 
+// crd2f01.Conversion, a type of the C API's own holding the C++ result:
+// pybind11's objects, each entered in and taken out of its tables of
+// instances, cost more to make, read and free than a water conversion takes
+// on one of eight threads, which held convert_many's eight threads to 4
+// times one. Made only here (Python cannot call the type), read only.
+struct ConversionObject {
+    PyObject head;             // PyObject_HEAD
+    PyObject* weak_references; // as pybind11's objects had them
+    crd2f01::Conversion conversion;
+};
+
+// An object of it, returned as such, so that convert's signature names it.
+struct MadeConversion {
+    py::object object;
+};
+
+ConversionObject& object_of(PyObject* self)
+{
+    return *reinterpret_cast<ConversionObject*>(self);
+}
+
+crd2f01::Conversion& conversion_of(PyObject* self)
+{
+    return object_of(self).conversion;
+}
+
+// A new object holding the conversion, or nullptr with Python's error set.
+PyObject* conversion_object(PyTypeObject* type, crd2f01::Conversion&& conversion)
+{
+    PyObject* const self = type->tp_alloc(type, 0);
+    if (self != nullptr) {
+        object_of(self).weak_references = nullptr;
+        new (&conversion_of(self)) crd2f01::Conversion(std::move(conversion));
+    }
+    return self;
+}
+
+PyObject* refuse_new(PyTypeObject* type, PyObject*, PyObject*)
+{
+    PyErr_Format(PyExc_TypeError, "cannot create '%s' instances: convert() and convert_many() make them",
+                 type->tp_name);
+    return nullptr;
+}
+
+void free_conversion(PyObject* self)
+{
+    PyTypeObject* const type = Py_TYPE(self);
+    if (object_of(self).weak_references != nullptr) {
+        PyObject_ClearWeakRefs(self);
+    }
+    conversion_of(self).~Conversion();
+    type->tp_free(self);
+    Py_DECREF(type); // each object of a type made at run time holds it
+}
+
+PyObject* conversion_repr(PyObject* self)
+{
+    const crd2f01::Conversion& c = conversion_of(self);
+    return PyUnicode_FromFormat("<crd2f01.Conversion status=%d, %zu bytes of result>", c.status,
+                                c.result.size());
+}
+
+PyObject* bytes_object(const std::string& bytes)
+{
+    return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+}
+
+PyObject* result_of(PyObject* self, void*)
+{
+    return bytes_object(conversion_of(self).result);
+}
+
+PyObject* console_of(PyObject* self, void*)
+{
+    return bytes_object(conversion_of(self).console);
+}
+
+PyObject* diagnostics_of(PyObject* self, void*)
+{
+    // File names in the lines are escaped to printable ASCII.
+    const std::string& lines = conversion_of(self).diagnostics;
+    return PyUnicode_FromStringAndSize(lines.data(), static_cast<Py_ssize_t>(lines.size()));
+}
+
+PyObject* status_of(PyObject* self, void*)
+{
+    return PyLong_FromLong(conversion_of(self).status);
+}
+
+// The type, made once for the module. Python reads its attributes' table
+// for the type's whole life, and never writes to it.
+constexpr PyGetSetDef CONVERSION_ATTRIBUTES[] = {
+    {"result", result_of, nullptr, "the bytes F01.F05 holds afterwards; empty when none was written",
+     nullptr},
+    {"console", console_of, nullptr, "what standard output shows: messages and failure reports, CR LF",
+     nullptr},
+    {"diagnostics", diagnostics_of, nullptr, "the lines standard error shows", nullptr},
+    {"status", status_of, nullptr, "the exit status: 0 only when the console stayed empty", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+py::object conversion_type()
+{
+    PyType_Slot slots[] = {
+        {Py_tp_doc, const_cast<char*>("What crd2f01 gives for an F05: result, console, diagnostics, status")},
+        {Py_tp_new, reinterpret_cast<void*>(refuse_new)},
+        {Py_tp_dealloc, reinterpret_cast<void*>(free_conversion)},
+        {Py_tp_repr, reinterpret_cast<void*>(conversion_repr)},
+        {Py_tp_getset, const_cast<PyGetSetDef*>(CONVERSION_ATTRIBUTES)},
+        {0, nullptr},
+    };
+    PyType_Spec spec = {"crd2f01._crd2f01.Conversion", static_cast<int>(sizeof(ConversionObject)), 0,
+                        Py_TPFLAGS_DEFAULT, slots};
+    PyObject* const type = PyType_FromSpec(&spec);
+    if (type == nullptr) {
+        throw py::error_already_set();
+    }
+    // Where its weak references are, set on the type made: every Python
+    // from 3.8 on reads it there.
+    reinterpret_cast<PyTypeObject*>(type)->tp_weaklistoffset = offsetof(ConversionObject, weak_references);
+    return py::reinterpret_steal<py::object>(type);
+}
+
 } // namespace
+
+namespace pybind11::detail {
+template <> struct type_caster<MadeConversion> {
+    static constexpr auto name = const_name("crd2f01._crd2f01.Conversion");
+    static handle cast(MadeConversion&& made, return_value_policy, handle) { return made.object.release(); }
+};
+} // namespace pybind11::detail
 
 PYBIND11_MODULE(_crd2f01, module)
 {
     module.doc() = "crd2f01's conversion of F05 into F01.F05, and both files as molecules";
 
-    py::class_<crd2f01::Conversion>(module, "Conversion",
-                                    "What crd2f01 gives for an F05: result, console, diagnostics, status")
-        .def_property_readonly(
-            "result", [](const crd2f01::Conversion& c) { return py::bytes(c.result); },
-            "the bytes F01.F05 holds afterwards; empty when none was written")
-        .def_property_readonly(
-            "console", [](const crd2f01::Conversion& c) { return py::bytes(c.console); },
-            "what standard output shows: messages and failure reports, CR LF")
-        .def_property_readonly(
-            "diagnostics",
-            [](const crd2f01::Conversion& c) {
-                // File names in the lines are escaped to printable ASCII.
-                return py::str(c.diagnostics);
-            },
-            "the lines standard error shows")
-        .def_property_readonly(
-            "status", [](const crd2f01::Conversion& c) { return c.status; },
-            "the exit status: 0 only when the console stayed empty")
-        .def("__repr__", [](const crd2f01::Conversion& c) {
-            return "<crd2f01.Conversion status=" + std::to_string(c.status) + ", " +
-                   std::to_string(c.result.size()) + " bytes of result>";
-        });
+    const py::object conversion_class = conversion_type();
+    module.attr("Conversion") = conversion_class;
+    // Each function holds the type, which only these make.
+    const auto as_object = [type = conversion_class](crd2f01::Conversion&& c) {
+        PyObject* const made = conversion_object(reinterpret_cast<PyTypeObject*>(type.ptr()), std::move(c));
+        if (made == nullptr) {
+            throw py::error_already_set();
+        }
+        return MadeConversion{py::reinterpret_steal<py::object>(made)};
+    };
 
     module.def(
         "convert",
-        [](const py::handle& f05) {
+        [as_object](const py::handle& f05) {
             const HeldBuffer source(f05, "f05");
-            const py::gil_scoped_release unlocked;
-            return crd2f01::convert(source.bytes());
+            crd2f01::Conversion run;
+            {
+                const py::gil_scoped_release unlocked;
+                run = crd2f01::convert(source.bytes());
+            }
+            return as_object(std::move(run));
         },
         py::arg("f05"),
         "convert(f05: bytes) -> Conversion: the very run crd2f01 makes of a file F05 holding these bytes\n"
@@ -323,7 +446,7 @@ PYBIND11_MODULE(_crd2f01, module)
 
     module.def(
         "convert_many",
-        [](const py::handle& sources, const py::object& threads) {
+        [as_object](const py::handle& sources, const py::object& threads) {
             unsigned count = 0; // one a processor
             if (!threads.is_none()) {
                 if (PyBool_Check(threads.ptr()) != 0 || OtherKinds().refused(threads) ||
@@ -358,9 +481,14 @@ PYBIND11_MODULE(_crd2f01, module)
                 const py::gil_scoped_release unlocked; // once for the whole batch
                 conversions = crd2f01::convert_many(views, count);
             }
-            py::list out(conversions.size());
+            const auto out =
+                py::reinterpret_steal<py::list>(PyList_New(static_cast<Py_ssize_t>(conversions.size())));
+            if (!out) {
+                throw py::error_already_set();
+            }
             for (std::size_t k = 0; k < conversions.size(); ++k) {
-                out[k] = py::cast(std::move(conversions[k]));
+                PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k),
+                                as_object(std::move(conversions[k])).object.release().ptr());
             }
             return out;
         },

@@ -5,6 +5,8 @@ import importlib.metadata
 import io
 import os
 import random
+import sys
+import weakref
 from pathlib import Path
 
 import pytest
@@ -32,6 +34,26 @@ def test_convert_tells_a_stop_as_the_program_does():
         " (a marker record has D in columns 17, 37 and 57 and 1 in column 65)\n"
         'crd2f01: F05:3: columns 1-20: "h3" is not a number\n')
     assert run.status == 1
+
+
+def test_a_conversion_is_read_only_and_freed_with_its_last_reference():
+    runs = crd2f01.convert_many([(EXAMPLES / "water" / "F05").read_bytes(), b""], threads=2)
+    assert [repr(run) for run in runs] == ["<crd2f01.Conversion status=0, 486 bytes of result>",
+                                           "<crd2f01.Conversion status=1, 0 bytes of result>"]
+    assert all(isinstance(run, crd2f01.Conversion) for run in runs)
+    with pytest.raises(AttributeError):
+        runs[0].status = 1
+    with pytest.raises(TypeError):
+        crd2f01.Conversion()
+    # Each holds its type, and lets it go when freed, weakly referred to or not.
+    # (Counted outside the asserts, whose rewriting holds what they name.)
+    held = sys.getrefcount(crd2f01.Conversion)
+    alone = crd2f01.convert(b"")
+    gone = weakref.ref(alone)
+    with_one_more = sys.getrefcount(crd2f01.Conversion)
+    del alone, runs
+    after = sys.getrefcount(crd2f01.Conversion)
+    assert (with_one_more, gone(), after) == (held + 1, None, held - 2)
 
 
 def molecule(count, seed):
