@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -202,6 +204,39 @@ TEST(ConvertMany, GivesEachSourceItsOwnConversionInOrder)
     }
     EXPECT_EQ(convert_many(sources, 4)[0].result, expected_result("water"));
     EXPECT_TRUE(convert_many({}, 4).empty());
+}
+
+// Where no thread can be started (a user at its limit of processes), the
+// calling thread converts the whole batch alone: the same results, no error.
+TEST(ConvertMany, ConvertsOnTheCallingThreadWhereNoOtherStarts)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to become a user whose limit holds";
+    }
+    const std::string water = example("water");
+    const std::vector<std::string_view> sources = {water, "h1\n", water};
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // At a limit of one process, the user can start none more.
+        const ::rlimit one = {1, 1};
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &one) != 0) {
+            ::_exit(2);
+        }
+        const std::vector<Conversion> batch = convert_many(sources, 4);
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+            const Conversion alone = convert(sources[k]);
+            if (batch[k].result != alone.result || batch[k].console != alone.console ||
+                batch[k].status != alone.status) {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // 1: other results than convert()'s; 2: not the user at its limit.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 // Run in a directory holding an F05 of its own, with variables that name
