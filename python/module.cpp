@@ -6,6 +6,7 @@
 #include "crd2f01/crd2f01.hpp"
 #include "crd2f01/interchange/elements.hpp"
 #include "crd2f01/interchange/f05_writer.hpp"
+#include "crd2f01/library/convert_many.hpp"
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -14,9 +15,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace py = pybind11;
@@ -245,6 +249,39 @@ private:
     Py_buffer view_{};
 };
 
+// A batch's sources held for the call, each read where it lies: a bytes
+// object through a reference to it (its bytes never change: no buffer of
+// 80 bytes filled and released a source, which the GIL serialises), any
+// other through its buffer.
+class HeldSources {
+public:
+    explicit HeldSources(const py::handle& sources)
+    {
+        const Py_ssize_t hint = PyObject_LengthHint(sources.ptr(), 0);
+        if (hint < 0) {
+            throw py::error_already_set();
+        }
+        views_.reserve(static_cast<std::size_t>(hint));
+        for (const py::handle source : py::iter(sources)) {
+            if (PyBytes_CheckExact(source.ptr()) != 0) {
+                bytes_.push_back(py::reinterpret_borrow<py::object>(source));
+                views_.emplace_back(PyBytes_AS_STRING(source.ptr()),
+                                    static_cast<std::size_t>(PyBytes_GET_SIZE(source.ptr())));
+            } else {
+                buffers_.emplace_back(source, "sources: each");
+                views_.push_back(buffers_.back().bytes());
+            }
+        }
+    }
+
+    std::span<const std::string_view> views() const { return views_; }
+
+private:
+    std::vector<std::string_view> views_;
+    std::vector<py::object> bytes_;
+    std::vector<HeldBuffer> buffers_;
+};
+
 // Bytes-like data as a string of its bytes.
 std::string bytes_of(const py::handle& data, const char* what)
 {
@@ -308,16 +345,41 @@ crd2f01::Conversion& conversion_of(PyObject* self)
     return object_of(self).conversion;
 }
 
-// A new object holding the conversion, or nullptr with Python's error set.
-PyObject* conversion_object(PyTypeObject* type, crd2f01::Conversion&& conversion)
-{
-    PyObject* const self = type->tp_alloc(type, 0);
-    if (self != nullptr) {
+// An object's memory, from the raw allocator, which needs no GIL: those of
+// a batch are made while its conversions run (on the calling thread, once
+// the others have started), not after them. It also keeps what a batch
+// freed for the next, where Python's own allocator gave it back and had
+// its pages faulted in again (700 page faults a batch of 20 000 results).
+// Freed unless an object is made in it.
+class ObjectMemory {
+public:
+    ObjectMemory() = default;
+    ObjectMemory(ObjectMemory&& other) noexcept : memory_(std::exchange(other.memory_, nullptr)) {}
+    ObjectMemory(const ObjectMemory&) = delete;
+    ObjectMemory& operator=(const ObjectMemory&) = delete;
+    ObjectMemory& operator=(ObjectMemory&&) = delete;
+    ~ObjectMemory() { PyMem_RawFree(memory_); }
+
+    void allocate()
+    {
+        memory_ = PyMem_RawMalloc(sizeof(ConversionObject));
+        if (memory_ == nullptr) {
+            throw std::bad_alloc();
+        }
+    }
+
+    // The object made in it, holding the conversion; the memory is then its.
+    PyObject* make(PyTypeObject* type, crd2f01::Conversion&& conversion)
+    {
+        PyObject* const self = PyObject_Init(static_cast<PyObject*>(std::exchange(memory_, nullptr)), type);
         object_of(self).weak_references = nullptr;
         new (&conversion_of(self)) crd2f01::Conversion(std::move(conversion));
+        return self;
     }
-    return self;
-}
+
+private:
+    void* memory_ = nullptr;
+};
 
 PyObject* refuse_new(PyTypeObject* type, PyObject*, PyObject*)
 {
@@ -389,6 +451,7 @@ py::object conversion_type()
         {Py_tp_doc, const_cast<char*>("What crd2f01 gives for an F05: result, console, diagnostics, status")},
         {Py_tp_new, reinterpret_cast<void*>(refuse_new)},
         {Py_tp_dealloc, reinterpret_cast<void*>(free_conversion)},
+        {Py_tp_free, reinterpret_cast<void*>(PyMem_RawFree)}, // as ObjectMemory allocates
         {Py_tp_repr, reinterpret_cast<void*>(conversion_repr)},
         {Py_tp_getset, const_cast<PyGetSetDef*>(CONVERSION_ATTRIBUTES)},
         {0, nullptr},
@@ -421,12 +484,9 @@ PYBIND11_MODULE(_crd2f01, module)
     const py::object conversion_class = conversion_type();
     module.attr("Conversion") = conversion_class;
     // Each function holds the type, which only these make.
-    const auto as_object = [type = conversion_class](crd2f01::Conversion&& c) {
-        PyObject* const made = conversion_object(reinterpret_cast<PyTypeObject*>(type.ptr()), std::move(c));
-        if (made == nullptr) {
-            throw py::error_already_set();
-        }
-        return MadeConversion{py::reinterpret_steal<py::object>(made)};
+    const auto as_object = [type = conversion_class](ObjectMemory& memory, crd2f01::Conversion&& c) {
+        return MadeConversion{py::reinterpret_steal<py::object>(
+            memory.make(reinterpret_cast<PyTypeObject*>(type.ptr()), std::move(c)))};
     };
 
     module.def(
@@ -438,7 +498,9 @@ PYBIND11_MODULE(_crd2f01, module)
                 const py::gil_scoped_release unlocked;
                 run = crd2f01::convert(source.bytes());
             }
-            return as_object(std::move(run));
+            ObjectMemory memory;
+            memory.allocate();
+            return as_object(memory, std::move(run));
         },
         py::arg("f05"),
         "convert(f05: bytes) -> Conversion: the very run crd2f01 makes of a file F05 holding these bytes\n"
@@ -467,19 +529,16 @@ PYBIND11_MODULE(_crd2f01, module)
                                      : static_cast<unsigned>(
                                            std::min<long long>(given, std::numeric_limits<unsigned>::max()));
             }
-            std::vector<HeldBuffer> held;
-            for (const py::handle source : py::iter(sources)) {
-                held.emplace_back(source, "sources: each");
-            }
-            std::vector<std::string_view> views;
-            views.reserve(held.size());
-            for (const HeldBuffer& buffer : held) {
-                views.push_back(buffer.bytes());
-            }
+            const HeldSources held(sources);
+            std::vector<ObjectMemory> memory(held.views().size());
             std::vector<crd2f01::Conversion> conversions;
             {
                 const py::gil_scoped_release unlocked; // once for the whole batch
-                conversions = crd2f01::convert_many(views, count);
+                conversions = crd2f01::library::convert_many(held.views(), count, [&memory] {
+                    for (ObjectMemory& object : memory) {
+                        object.allocate();
+                    }
+                });
             }
             const auto out =
                 py::reinterpret_steal<py::list>(PyList_New(static_cast<Py_ssize_t>(conversions.size())));
@@ -488,7 +547,7 @@ PYBIND11_MODULE(_crd2f01, module)
             }
             for (std::size_t k = 0; k < conversions.size(); ++k) {
                 PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k),
-                                as_object(std::move(conversions[k])).object.release().ptr());
+                                as_object(memory[k], std::move(conversions[k])).object.release().ptr());
             }
             return out;
         },

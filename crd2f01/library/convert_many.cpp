@@ -1,4 +1,4 @@
-#include "crd2f01/crd2f01.hpp"
+#include "crd2f01/library/convert_many.hpp"
 
 #include <algorithm>
 // WASI's C++ library has neither threads nor exceptions: there a batch runs
@@ -6,6 +6,7 @@
 #ifndef __wasi__
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -58,8 +59,9 @@ private:
 // thread up): what a worker converts before it stands waits beside it.
 class Batch {
 public:
-    Batch(std::span<const std::string_view> sources, std::size_t workers)
-        : sources_(sources), workers_(workers),
+    Batch(std::span<const std::string_view> sources, std::size_t workers,
+          const std::function<void()>& meanwhile)
+        : sources_(sources), meanwhile_(meanwhile), workers_(workers),
           // Each worker takes the next few sources not yet taken: molecules
           // of very different sizes still keep every thread busy to the end,
           // and a run of neighbours each (not one source at a time) keeps the
@@ -90,6 +92,13 @@ public:
             }
             ready_.store(true, std::memory_order_release);
             ready_.notify_all();
+            if (meanwhile_) {
+                try {
+                    meanwhile_();
+                } catch (...) {
+                    fail();
+                }
+            }
             work(); // the calling thread is one of them
         }
         if (failure_) {
@@ -157,6 +166,7 @@ private:
     }
 
     std::span<const std::string_view> sources_;
+    const std::function<void()>& meanwhile_;
     std::size_t workers_;
     std::size_t run_;
     std::vector<Conversion> results_;
@@ -170,8 +180,14 @@ private:
 } // namespace
 #endif
 
-std::vector<Conversion> convert_many(std::span<const std::string_view> sources,
-                                     [[maybe_unused]] unsigned threads)
+std::vector<Conversion> convert_many(std::span<const std::string_view> sources, unsigned threads)
+{
+    return library::convert_many(sources, threads, {});
+}
+
+std::vector<Conversion> library::convert_many(std::span<const std::string_view> sources,
+                                              [[maybe_unused]] unsigned threads,
+                                              const std::function<void()>& meanwhile)
 {
 #ifndef __wasi__
     if (threads == 0) {
@@ -179,9 +195,12 @@ std::vector<Conversion> convert_many(std::span<const std::string_view> sources,
     }
     const std::size_t workers = std::min<std::size_t>(threads, sources.size());
     if (workers > 1) {
-        return Batch(sources, workers).convert_all();
+        return Batch(sources, workers, meanwhile).convert_all();
     }
 #endif
+    if (meanwhile) {
+        meanwhile();
+    }
     std::vector<Conversion> results(sources.size());
     std::transform(sources.begin(), sources.end(), results.begin(), convert);
     return results;

@@ -2,6 +2,7 @@
 // same F01.F05, console, standard-error lines and exit status, byte for
 // byte, with nothing of the process touched.
 #include "crd2f01/crd2f01.hpp"
+#include "crd2f01/library/convert_many.hpp"
 #include "tests/support/f05.hpp"
 #include "tests/support/program.hpp"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -204,6 +206,28 @@ TEST(ConvertMany, GivesEachSourceItsOwnConversionInOrder)
     }
     EXPECT_EQ(convert_many(sources, 4)[0].result, expected_result("water"));
     EXPECT_TRUE(convert_many({}, 4).empty());
+}
+
+// The caller's work meanwhile runs once, on the calling thread, whatever
+// the threads; what it throws comes out of the call, the others stopped.
+TEST(ConvertMany, RunsTheCallersWorkOnceAndThrowsWhatItThrows)
+{
+    const std::string water = example("water");
+    const std::vector<std::string_view> sources(200, water);
+    for (const unsigned threads : {1U, 4U}) {
+        int calls = 0;
+        std::thread::id ran_on;
+        const std::vector<Conversion> batch = library::convert_many(sources, threads, [&] {
+            ++calls;
+            ran_on = std::this_thread::get_id();
+        });
+        EXPECT_EQ(calls, 1) << threads;
+        EXPECT_EQ(ran_on, std::this_thread::get_id()) << threads;
+        ASSERT_EQ(batch.size(), sources.size());
+        EXPECT_EQ(batch.back().result, expected_result("water"));
+        EXPECT_THROW(library::convert_many(sources, threads, [] { throw std::bad_alloc(); }), std::bad_alloc)
+            << threads;
+    }
 }
 
 // Where no thread can be started (a user at its limit of processes), the
