@@ -69,7 +69,7 @@ int main(int argc, char** argv)
                                      argc > 3 ? std::atol(argv[3]) : 200);
     }
     if (argc < 2) {
-        std::fputs("usage: library_bench F05 [COUNT]\n", stderr);
+        std::fputs("usage: library_bench F05 [COUNT [THREADS]]\n", stderr);
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         bytes += run.result.size();
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("%.0f molecules per second (%ld in %.3f s, %zu bytes of results)\n",
+    std::printf("%.0f molecules per second (%ld in %.4f s, %zu bytes of results)\n",
                 static_cast<double>(count) / elapsed.count(), count, elapsed.count(), bytes);
     return 0;
 }
