@@ -353,8 +353,17 @@ std::string fit_title(std::string_view record, LeftOut& left_out)
     std::size_t length = std::min(record.find_first_of(FRAMING_BYTES), RECORD_LENGTH);
     if (length < record.size()) {
         // Back to the start of a UTF-8 sequence that the cut would split.
-        while (length > 0 && (static_cast<unsigned char>(record[length]) & 0xC0) == 0x80) {
-            --length;
+        // Bytes that are no such sequence are cut where the record ends:
+        // a run of continuation bytes must not take the whole title.
+        const auto byte = [record](std::size_t k) { return static_cast<unsigned char>(record[k]); };
+        std::size_t lead = length;
+        while (lead > 0 && length - lead < 3 && (byte(lead) & 0xC0) == 0x80) {
+            --lead;
+        }
+        const unsigned char first = byte(lead);
+        const std::size_t sequence = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+        if (lead < length && length - lead < sequence) {
+            length = lead;
         }
         record = record.substr(0, length);
         left_out.add(Omitted::title_part);

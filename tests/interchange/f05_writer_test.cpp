@@ -133,6 +133,13 @@ TEST(F05Writer, FitsATitleIntoTheFirstHeaderRecord)
         {std::string(1025, 'x'), std::string(1024, 'x'), cut},
         {" " + std::string(1022, 'x') + "\xC3\xA9", " " + std::string(1022, 'x'), cut},
         {" " + std::string(1021, 'x') + "\xC3\xA9", " " + std::string(1021, 'x') + "\xC3\xA9", ""},
+        {" " + std::string(1021, 'x') + "\xE2\x82\xAC", " " + std::string(1021, 'x'), cut},
+        {" " + std::string(1020, 'x') + "\xF0\x9F\x98\x80", " " + std::string(1020, 'x'), cut},
+        {" " + std::string(1019, 'x') + "\xF0\x9F\x98\x80!",
+         " " + std::string(1019, 'x') + "\xF0\x9F\x98\x80", cut},
+        // No UTF-8: continuation bytes alone are cut at the record's end.
+        {std::string(1100, '\x80'), std::string(1024, '\x80'), cut},
+        {"\xC3" + std::string(1100, '\xA9'), "\xC3" + std::string(1023, '\xA9'), cut},
         {" ab\ncd", " ab", cut},
         {" ab\r\n", " ab", cut},
         {" ab\x1A", " ab", cut},
