@@ -129,6 +129,7 @@ KindWords words_of(FileKind kind)
         return {"a CIF file", "cif", {".cif"}};
     case FileKind::table:
         return {"an F01.F05 table (what crd2f01 writes)", "f01", {".f01"}};
+    case FileKind::f05:
     case FileKind::unknown:
         break;
     }
@@ -188,6 +189,13 @@ void put_word(Diagnostic& line, std::string_view name, std::string_view more = {
 bool FileKindTest::take(std::string_view record)
 {
     ++records_;
+    if (records_ > HEADER_RECORDS + 1 && is_marker_record(record)) {
+        settled_ = FileKind::f05;
+        return false;
+    }
+    if (records_ > FILE_KIND_RECORDS) {
+        return records_ < F05_KIND_RECORDS; // only the marker is looked for this far
+    }
     if (records_ == 1) {
         if (is_table_header(record)) {
             settled_ = FileKind::table;
@@ -220,7 +228,7 @@ bool FileKindTest::take(std::string_view record)
             return false;
         }
     }
-    return records_ < FILE_KIND_RECORDS;
+    return records_ < F05_KIND_RECORDS;
 }
 
 FileKind FileKindTest::kind() const
@@ -233,17 +241,31 @@ FileKind FileKindTest::kind() const
     return atom_lines_ && records_ >= 2 ? FileKind::xyz_list : FileKind::unknown;
 }
 
-bool tell_file_kind(Diagnostic& line, FileKind kind, std::string_view source)
+bool tell_file_kind(Diagnostic& line, FileKind kind, std::string_view source, Reads reads)
 {
+    const bool standard_input = source == STANDARD_INPUT;
+    if (kind == FileKind::f05) {
+        if (reads == Reads::f05) {
+            return false;
+        }
+        line.start(source).put(
+            "this looks like an F05 already, not an XYZ; crd2f01 converts it as it is: crd2f01 ");
+        if (standard_input) {
+            line.put("-");
+        } else {
+            put_word(line, source);
+        }
+        return true;
+    }
     const KindWords words = words_of(kind);
-    if (words.looks_like.empty()) {
+    if (words.looks_like.empty() || (reads == Reads::xyz && words.format.empty())) {
         return false;
     }
-    const bool standard_input = source == STANDARD_INPUT;
     line.start(source)
         .put("this looks like ")
         .put(words.looks_like)
-        .put(", not an F05; make an F05 of it with: ");
+        .put(reads == Reads::xyz ? ", not an XYZ" : ", not an F05")
+        .put("; make an F05 of it with: ");
     // The F05 is named after the source, with ".f05" for its ending, and
     // never as the source itself.
     const std::string_view stem = source.substr(0, ending_of(source));

@@ -1,9 +1,11 @@
-// What a source that holds no marker record looks like: the kinds of file
-// people give crd2f01 instead of an F05, each told by what its own first
-// records hold, and the command that makes an F05 of it. Only a run that
-// found no marker asks, so an F05 is never taken for another kind.
+// What a source that a program refuses looks like: the kinds of file
+// people give crd2f01 instead of an F05, or xyz2f05 instead of an XYZ,
+// each told by what its own first records hold, and the command that makes
+// an F05 of it. crd2f01 asks only after a search that found no marker, so
+// an F05 is never taken for another kind.
 #pragma once
 
+#include "crd2f01/formats/f05.hpp"
 #include "crd2f01/records/diagnostic.hpp"
 
 #include <cstdint>
@@ -20,11 +22,16 @@ enum class FileKind : std::uint8_t {
     sdf,          // a molfile's counts line (V2000 or V3000) in record 4
     cif,          // the first line that is no comment starts with data_
     table,        // the first line is F01.F05's table header
+    f05,          // a marker record after the header and an atomic-number record
 };
 
 // The records looked at: enough for a molfile's counts line and for the
 // few records before a PDB's first atom that a converter writes.
 inline constexpr std::int64_t FILE_KIND_RECORDS = 64;
+// The records searched for an F05's marker: those an F05 of the most atoms
+// has before it, and as many again as the other kinds are looked at.
+inline constexpr std::int64_t F05_KIND_RECORDS =
+    HEADER_RECORDS + MAX_ATOMIC_NUMBER_RECORDS + FILE_KIND_RECORDS;
 
 class FileKindTest {
 public:
@@ -43,9 +50,15 @@ private:
     bool content_found_ = false; // a line that is neither blank nor a comment was seen
 };
 
+// What the program that refused the source reads: it is told only of the
+// kinds it does not read itself (xyz2f05 of none of the XYZ kinds, whose
+// fault is the line it named).
+enum class Reads : std::uint8_t { f05, xyz };
+
 // Starts the line that tells what the source looks like and which command
-// makes an F05 of it, with the source's own name in the command (standard
-// input as "-"); false, and no line, for an unknown kind.
-bool tell_file_kind(Diagnostic& line, FileKind kind, std::string_view source);
+// makes an F05 of it (for an F05, the one that converts it), with the
+// source's own name in the command (standard input as "-"); false, and no
+// line, for an unknown kind or one the program reads.
+bool tell_file_kind(Diagnostic& line, FileKind kind, std::string_view source, Reads reads = Reads::f05);
 
 } // namespace crd2f01

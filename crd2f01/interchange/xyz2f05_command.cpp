@@ -1,6 +1,7 @@
 #include "crd2f01/interchange/xyz2f05_command.hpp"
 
 #include "crd2f01/conversion/command_line.hpp"
+#include "crd2f01/formats/file_kind.hpp"
 #include "crd2f01/interchange/f05_writer.hpp"
 #include "crd2f01/interchange/xyz_read.hpp"
 #include "crd2f01/platform/buffer.hpp"
@@ -238,9 +239,12 @@ int Command::read_xyz(std::string_view input, std::string_view output, XyzReader
     if (!lines.ok()) {
         return fail(name, "open: no memory for the line buffer", SystemError::none);
     }
+    FileKindTest kind; // what the input looks like, told should it be refused
+    bool looking = true;
     for (std::string_view line;;) {
         const LineReader::Got got = lines.next(line);
         if (got == LineReader::Got::line) {
+            looking = looking && kind.take(line);
             if (!reader.take(line)) {
                 break;
             }
@@ -267,6 +271,17 @@ int Command::read_xyz(std::string_view input, std::string_view output, XyzReader
     }
     if (!reader.error().empty()) {
         tell(reader.error());
+        // A file of another kind gets the command that makes an F05 of it,
+        // from as many of its first lines as the test looks at.
+        for (std::string_view line; looking && lines.next(line) == LineReader::Got::line;) {
+            looking = kind.take(line);
+        }
+        if (lines.error == SystemError::interrupted) {
+            return end_interrupted(name, "");
+        }
+        if (Diagnostic hint(PROGRAM); tell_file_kind(hint, kind.kind(), name, Reads::xyz)) {
+            tell(hint.line());
+        }
         return 1;
     }
     return 0;

@@ -13,8 +13,8 @@ namespace crd2f01 {
 namespace {
 
 // The hint for `bytes` read as the run frames records (a line end LF or
-// CR LF), or "" when the kind is unknown.
-std::string hint(std::string_view name, std::string_view bytes)
+// CR LF), or "" when the kind is unknown or one the program reads.
+std::string hint(std::string_view name, std::string_view bytes, Reads reads = Reads::f05)
 {
     FileKindTest test;
     for (bool more = !bytes.empty(); more;) {
@@ -27,7 +27,7 @@ std::string hint(std::string_view name, std::string_view bytes)
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
     }
     Diagnostic line;
-    if (!tell_file_kind(line, test.kind(), name)) {
+    if (!tell_file_kind(line, test.kind(), name, reads)) {
         return "";
     }
     return std::string(line.line());
@@ -126,6 +126,68 @@ TEST(FileKind, AnF05AndFilesOfNoKnownKindGetNoHint)
     for (const std::string& bytes : cases) {
         EXPECT_EQ(hint("F05", bytes), "") << bytes;
     }
+}
+
+const std::string WATER_F05 = " water H2O\n comment\n \n \n       8         1         1\n"
+                              " cartesian coordinates (bohr)                                       neq\n"
+                              "    0.0000000000D+00    0.0000000000D+00    0.2253725265D+00    1\n"
+                              "    0.0000000000D+00    0.1442312738D+01   -0.9014882161D+00    2\n"
+                              "    0.0000000000D+00   -0.1442312738D+01   -0.9014882161D+00    3\n"
+                              "    0.0000000000D+00    0.0000000000D+00    0.0000000000D+00    0\n";
+
+// xyz2f05 is told of the other kinds, and that an F05 is converted as it
+// is; of its own kinds, whose refusal names the line at fault, nothing.
+TEST(FileKind, XyzTwoFiveIsToldOfTheKindsItDoesNotRead)
+{
+    const std::string pdb_atom =
+        "HETATM    1  O   HOH     1       0.000   0.000   0.119  1.00  0.00           O\n";
+    const std::string not_xyz = ", not an XYZ; make an F05 of it with: ";
+    const std::string as_it_is = "an F05 already, not an XYZ; crd2f01 converts it as it is: crd2f01 ";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string hint; // after "crd2f01: NAME: this looks like ", or none
+    } cases[] = {
+        {"water.f05", WATER_F05, as_it_is + "water.f05"},
+        {"standard input", WATER_F05, as_it_is + "-"},
+        {"-w.f05", WATER_F05, as_it_is + "./-w.f05"},
+        {"m.pdb", pdb_atom, "a PDB file" + not_xyz + "obabel m.pdb -O m.f05"},
+        {"w.mol", "water\n OpenBabel\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n",
+         "an SDF or MOL file" + not_xyz + "obabel w.mol -O w.f05"},
+        {"w.cif", "data_water\n", "a CIF file" + not_xyz + "obabel w.cif -O w.f05"},
+        {"F01.F05", std::string(TABLE_HEADER) + "\r\n",
+         "an F01.F05 table (what crd2f01 writes)" + not_xyz + "obabel -if01 F01.F05 -O F01.F05.f05"},
+        {"w.xyz", "3\nwater\nO 0 0 0.119\nH 0 0.763 -0.477\nH 0 -0.763 z\n", ""},
+        {"w.extxyz", "1\nProperties=species:S:1:pos:R:3\nO 0 0\n", ""},
+        {"list.txt", "O 0 0 0.119\nH 0 0.763 -0.477\n", ""},
+        // A title that crd2f01 would take for the marker record is no F05.
+        {"t.xyz", "1\n               D                   D                   D       1\nO 0 0\n", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string expected =
+            c.hint.empty() ? "" : "crd2f01: " + std::string(c.name) + LOOKS + c.hint + "\n";
+        EXPECT_EQ(hint(c.name, c.bytes, Reads::xyz), expected) << c.name;
+    }
+    // crd2f01 asks only when it found no marker, and is never told to run itself.
+    EXPECT_EQ(hint("water.f05", WATER_F05), "");
+}
+
+// The marker is looked for as far as an F05 of 999 atoms has it, and as
+// many records again as the other kinds are looked at: no farther.
+TEST(FileKind, AnF05IsToldByAMarkerWithinTheRecordsItsAtomsTake)
+{
+    const std::string marker = "    0.0000000000D+00    0.0000000000D+00    0.2253725265D+00    1\n";
+    std::string most = " title\n \n \n \n";
+    for (int k = 0; k < MAX_ATOMIC_NUMBER_RECORDS; ++k) {
+        most += "       6         6         6         6         6         6         6         6\n";
+    }
+    for (std::int64_t k = HEADER_RECORDS + MAX_ATOMIC_NUMBER_RECORDS + 1; k < F05_KIND_RECORDS; ++k) {
+        most += " \n";
+    }
+    const std::string told = "crd2f01: big.f05" + LOOKS +
+                             "an F05 already, not an XYZ; crd2f01 converts it as it is: crd2f01 big.f05\n";
+    EXPECT_EQ(hint("big.f05", most + marker, Reads::xyz), told);
+    EXPECT_EQ(hint("big.f05", most + " \n" + marker, Reads::xyz), "");
 }
 
 TEST(FileKind, ARecordPastTheOnesLookedAtDoesNotCount)

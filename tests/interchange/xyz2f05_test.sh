@@ -175,6 +175,29 @@ expect 1 'xyz2f05: no/such/folder.f05: create a new file in its folder: No such 
 expect 2 "xyz2f05: unknown option '-x'"$'\n'"Try 'xyz2f05 --help'." -x
 expect 2 "xyz2f05: unknown option '--crlf\\n'"$'\n'"Try 'xyz2f05 --help'." $'--crlf\n'
 expect 2 'xyz2f05: too many arguments'$'\n'"Try 'xyz2f05 --help'." a b c
+
+# A file of another kind: the line at fault, then what the file looks like
+# and the command that makes an F05 of it; an XYZ's own fault gets no more.
+# Each case: the input, then the lines on standard error, joined by '#'.
+cp F05 methane.f05
+printf 'HETATM    1  O   HOH     1       0.000   0.000   0.119  1.00  0.00           O\nEND\n' > m.pdb
+printf 'water\n OpenBabel\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n    0.0000    0.0000    0.1190 O   0  0\n' > w.sdf
+printf 'data_water\n_cell_length_a 9\n' > w.cif
+printf '3\nwater\nO 0 0 0.119\nH 0 0.763 -0.477\nH 0 -0.763 -0.477x\n' > bad.xyz
+not_xyz=', not an XYZ; make an F05 of it with: '
+as_it_is='this looks like an F05 already, not an XYZ; crd2f01 converts it as it is: crd2f01'
+while IFS='#' read -r input first second; do
+    expect 1 "$first${second:+$'\n'$second}" "$input" out.f05
+done << EOF
+methane.f05#xyz2f05: methane.f05:1: not an "element x y z" line#xyz2f05: methane.f05: $as_it_is methane.f05
+m.pdb#xyz2f05: m.pdb:1: "HETATM" is not an element#xyz2f05: m.pdb: this looks like a PDB file${not_xyz}obabel m.pdb -O m.f05
+w.sdf#xyz2f05: w.sdf:1: not an "element x y z" line#xyz2f05: w.sdf: this looks like an SDF or MOL file${not_xyz}obabel w.sdf -O w.f05
+w.cif#xyz2f05: w.cif:1: not an "element x y z" line#xyz2f05: w.cif: this looks like a CIF file${not_xyz}obabel w.cif -O w.f05
+F01.F05#xyz2f05: F01.F05:1: "|" is not an element#xyz2f05: F01.F05: this looks like an F01.F05 table (what crd2f01 writes)${not_xyz}obabel -if01 F01.F05 -O F01.F05.f05
+bad.xyz#xyz2f05: bad.xyz:5: "-0.477x" is not a number#
+EOF
+expect 1 $'xyz2f05: standard input:1: not an "element x y z" line\n'"xyz2f05: standard input: $as_it_is -" \
+    - out.f05 < methane.f05
 [ ! -e out.f05 ] || fail "a refused run left out.f05"
 
 # A result that is the XYZ itself, by any name or link, or standard input
