@@ -47,9 +47,34 @@ cp "$source/examples/benzene/F05" F05
 gfortran "$source/examples/convert.f90" $(pkg-config --cflags --libs crd2f01)
 ./a.out > F01.F05
 cmp F01.F05 "$source/examples/benzene/expected.F01.F05"
-# A run that stops ends the program with crd2f01's status.
-: > F05
-status=0
-./a.out > console || status=$?
-[ "$status" -eq 1 ] || { echo "README's Fortran program exits $status on an empty F05"; exit 1; }
-echo "README's Fortran program converts the benzene example"
+# A run that stops prints what crd2f01 prints, on the same streams, and
+# ends the program with crd2f01's status.
+mkdir ../by_crd2f01
+for f05 in empty xyz; do
+    case $f05 in
+    empty) : > F05 ;;
+    xyz) printf '3\nwater\nO 0 0 0.119\nH 0 0.763 -0.477\nH 0 -0.763 -0.477\n' > F05 ;;
+    esac
+    status=0
+    ./a.out > out 2> err || status=$?
+    cp F05 ../by_crd2f01/F05
+    expected=0
+    (cd ../by_crd2f01 && "$crd2f01" > out 2> err) || expected=$?
+    [ "$status" -eq "$expected" ] && [ "$status" -ne 0 ] ||
+        { echo "README's Fortran program exits $status on the $f05 F05, crd2f01 $expected"; exit 1; }
+    cmp out ../by_crd2f01/out && cmp err ../by_crd2f01/err ||
+        { echo "README's Fortran program prints otherwise than crd2f01 on the $f05 F05"; exit 1; }
+done
+# An F05 it cannot open or read: one line that says why, and status 1.
+for f05 in missing folder; do
+    rm -rf F05
+    [ "$f05" = missing ] || mkdir F05
+    status=0
+    ./a.out > out 2> err || status=$?
+    [ "$status" -eq 1 ] && [ ! -s out ] && [ "$(wc -l < err)" -eq 1 ] && grep -q '^F05: .' err ||
+        { echo "README's Fortran program, F05 $f05: status $status, said: $(cat out err)"; exit 1; }
+done
+# README shows the program as examples/convert.f90 holds it.
+sed -n '/^```fortran$/,/^```$/p' "$source/README.md" | sed '1d;$d' | cmp - "$source/examples/convert.f90" ||
+    { echo "README's Fortran program differs from examples/convert.f90"; exit 1; }
+echo "README's Fortran program converts the benzene example and tells why it does not"
