@@ -272,7 +272,10 @@ int Command::read_xyz(std::string_view input, std::string_view output, XyzReader
     if (!reader.error().empty()) {
         tell(reader.error());
         // A file of another kind gets the command that makes an F05 of it,
-        // from as many of its first lines as the test looks at.
+        // from as many of its first lines as the test looks at. Only a
+        // file is read on for them: a pipe or a terminal could keep the
+        // refusal waiting on its writer.
+        looking = looking && system_.files.probe_kind(opened.handle).kind == os::FileKind::regular;
         for (std::string_view line; looking && lines.next(line) == LineReader::Got::line;) {
             looking = kind.take(line);
         }

@@ -198,6 +198,14 @@ bad.xyz#xyz2f05: bad.xyz:5: "-0.477x" is not a number#
 EOF
 expect 1 $'xyz2f05: standard input:1: not an "element x y z" line\n'"xyz2f05: standard input: $as_it_is -" \
     - out.f05 < methane.f05
+# From a pipe whose writer stays open the refusal does not wait for more
+# lines to name the kind: it tells the line at fault and ends.
+mkfifo held
+exec 3<> held
+cat methane.f05 >&3
+expect 1 'xyz2f05: standard input:1: not an "element x y z" line' - out.f05 < held
+exec 3>&-
+rm held
 [ ! -e out.f05 ] || fail "a refused run left out.f05"
 
 # A result that is the XYZ itself, by any name or link, or standard input
