@@ -190,8 +190,7 @@ function draw() {
     $("formula").textContent = atoms.length > 0 ? `${entry.formula} (${entry.name})` : "";
     $("undrawn").replaceChildren(...atoms.flatMap((a, k) => a.xyz.every(Number.isFinite) ? []
         : [make("li", "", `atom ${k + 1} (${symbolOf(a.z)}) is not drawn: its coordinates do not fit the table`)]));
-    view.show(atoms, atoms.length > 0 ? entry.described : "No molecule");
-    view.pick(entry?.picked ?? -1);
+    view.show(atoms, atoms.length > 0 ? entry.described : "No molecule", entry?.picked ?? -1);
     document.body.dataset.viewer = "ready";
 }
 

@@ -25,13 +25,15 @@ export class MoleculeView {
         this.home = null;
         this.model = null;
         this.symbols = false;
+        this.labelled = false; // whether the viewer holds labels
         element.addEventListener("keydown", (event) => this.key(event));
     }
 
     // Shows `atoms` (in their principal frame, so the default view looks
-    // along the smallest spread), described by `text` for those who cannot
-    // see the picture; an empty list clears the viewer.
-    show(atoms, text) {
+    // along the smallest spread) with atom `picked` lit (-1: none),
+    // described by `text` for those who cannot see the picture; an empty
+    // list clears the viewer.
+    show(atoms, text, picked) {
         const drawn = [];
         atoms.forEach((a, k) => {
             if (a.xyz.every(Number.isFinite)) {
@@ -56,48 +58,56 @@ export class MoleculeView {
             this.element.viewer = this.viewer; // where the tests find the viewer's own projection
         }
         const v = this.viewer;
-        v.removeAllLabels();
         v.removeAllModels();
+        this.model = null;
+        this.unlabel();
         if (drawn.length === 0) {
             return; // the picture is hidden: a canvas of no size is not drawn on
         }
-        v.resize(); // the picture may have been hidden since the last molecule
         const xyz = [`${drawn.length}`, ""];
         for (const k of drawn) {
             const [x, y, z] = atoms[k].xyz;
             xyz.push(`${symbolOf(atoms[k].z)} ${x} ${y} ${z}`);
         }
         const model = v.addModel(xyz.join("\n"), "xyz");
-        v.setStyle({}, BASE_STYLE);
+        this.model = model;
+        this.style(picked);
         const drawnAtoms = model.selectedAtoms({});
         model.setClickable({}, true, (atom) => this.onPick(this.rows[drawnAtoms.indexOf(atom)]));
+        // Each step to the first view draws the scene (the viewer takes its
+        // projection as it draws), but before the model is drawn (made into
+        // spheres and sticks) by the render at the end: it alone draws the
+        // molecule.
+        v.resize(); // the picture may have been hidden since the last molecule
         v.zoomTo();
-        this.model = model;
-        const moved = this.fit();
+        this.fit();
         this.home = v.getView();
         this.labels();
-        if (moved || this.symbols) {
-            v.render();
+        v.render();
+    }
+
+    // The atoms' style, atom `picked` lit (-1: none).
+    style(picked) {
+        this.viewer.setStyle({}, BASE_STYLE);
+        const at = this.rows.indexOf(picked);
+        if (at >= 0) {
+            this.viewer.setStyle({ index: at }, PICKED_STYLE);
         }
     }
 
     // The viewer's own fit leaves the atoms' spheres out of its reckoning
     // and looks at a square: the view is drawn back until every sphere is
-    // inside the picture, by the viewer's own projection.
-    // A drawing of many atoms takes a while on a processor: one to measure,
-    // one more only when the perspective left a sphere out. Whether the
-    // view moved since the last drawing, which the caller then makes.
+    // inside the picture, by the viewer's own projection (as it last drew,
+    // or was asked to): at most twice, the second time only when the
+    // perspective left a sphere out.
     fit() {
-        const v = this.viewer;
         for (let step = 0; step < 2; ++step) {
-            v.render(); // the projection is the one last drawn
             const needed = this.spread() / 0.9;
             if (needed <= 1) {
-                return false;
+                return;
             }
-            v.zoom(1 / needed);
+            this.viewer.zoom(1 / needed);
         }
-        return true;
     }
 
     // How far the farthest sphere's edge lies from the picture's middle,
@@ -125,11 +135,7 @@ export class MoleculeView {
         if (this.viewer === null || this.rows.length === 0) {
             return;
         }
-        this.viewer.setStyle({}, BASE_STYLE);
-        const at = this.rows.indexOf(k);
-        if (at >= 0) {
-            this.viewer.setStyle({ index: at }, PICKED_STYLE);
-        }
+        this.style(k);
         this.viewer.render();
     }
 
@@ -148,12 +154,21 @@ export class MoleculeView {
         }
     }
 
+    // Taking labels away draws the scene: only when there are any.
+    unlabel() {
+        if (this.labelled) {
+            this.viewer.removeAllLabels();
+            this.labelled = false;
+        }
+    }
+
     labels() {
         const v = this.viewer;
-        v.removeAllLabels();
+        this.unlabel();
         if (!this.symbols) {
             return;
         }
+        this.labelled = true;
         this.rows.forEach((k, at) => {
             const [x, y, z] = this.atoms[k].xyz;
             v.addLabel(symbolOf(this.atoms[k].z), {
