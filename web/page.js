@@ -21,7 +21,12 @@ const NEWEST_IDS = { name: "source", status: "status", download: "download", mes
 const entries = [];
 let shown = null; // the entry the viewer draws
 let runs_ended = 0;
-const view = new MoleculeView($("viewer"), (k) => pickRow(shown, k, true));
+let drawing = 0; // the frame asked for to draw the entry chosen, 0 when none
+const view = new MoleculeView($("viewer"), (k) => pickRow(shown, k, true), (busy) => {
+    if (drawing === 0) {
+        document.body.dataset.viewer = busy ? "drawing" : "ready";
+    }
+});
 document.body.dataset.viewer = "ready";
 
 $("limits").textContent = LIMITS_IN_WORDS;
@@ -163,18 +168,31 @@ function removeEntry(entry) {
 const newestWithAtoms = () => [...entries].reverse().find((e) => e.atoms.length > 0) ?? null;
 
 // The viewer draws `entry` (null: none), once the browser has put on the
-// screen what changed before: a drawing of many atoms on a processor
-// (software WebGL) takes a second, and the table must not wait for it.
-// Each choice puts the drawing off again, so choices in a row are drawn
-// once, the last of them. The body's data-viewer is "waiting" until then,
-// "ready" after.
-let drawing = 0; // the frame asked for, 0 when none
+// screen what changed before: the viewer's own work for many atoms takes
+// a while, and the table must not wait for it. Each choice puts the
+// drawing off again, so choices in a row are drawn once, the last of
+// them. The body's data-viewer is "waiting" until then, "drawing" while
+// a picture is being drawn (one the keys, the mouse or a pick ask for
+// too), "ready" once it is on the screen.
 function choose(entry) {
     shown?.element.classList.remove("shown");
     shown = entry;
     entry?.element.classList.add("shown");
     cancelAnimationFrame(drawing);
+    view.stop();
     document.body.dataset.viewer = "waiting";
+    // The words come with the table. A hidden picture holds no molecule:
+    // shown now, it is measured and drawn empty by the viewer (made the
+    // first time), as it comes into view and takes its size, before the
+    // molecule is drawn.
+    const atoms = entry?.atoms ?? [];
+    $("formula").textContent = atoms.length > 0 ? `${entry.formula} (${entry.name})` : "";
+    $("undrawn").replaceChildren(...atoms.flatMap((a, k) => a.xyz.every(Number.isFinite) ? []
+        : [make("li", "", `atom ${k + 1} (${symbolOf(a.z)}) is not drawn: its coordinates do not fit the table`)]));
+    if (atoms.length > 0) {
+        $("picture").hidden = false;
+        view.prepare();
+    }
     // A frame's callbacks run before it is painted: drawing in the next
     // frame's leaves this one to what changed.
     drawing = requestAnimationFrame(() => {
@@ -187,11 +205,8 @@ function draw() {
     const entry = shown;
     const atoms = entry?.atoms ?? [];
     $("picture").hidden = atoms.length === 0;
-    $("formula").textContent = atoms.length > 0 ? `${entry.formula} (${entry.name})` : "";
-    $("undrawn").replaceChildren(...atoms.flatMap((a, k) => a.xyz.every(Number.isFinite) ? []
-        : [make("li", "", `atom ${k + 1} (${symbolOf(a.z)}) is not drawn: its coordinates do not fit the table`)]));
     view.show(atoms, atoms.length > 0 ? entry.described : "No molecule", entry?.picked ?? -1);
-    document.body.dataset.viewer = "ready";
+    document.body.dataset.viewer = view.busy ? "drawing" : "ready";
 }
 
 // Atom k lit in the table and the picture; from the picture, its row is

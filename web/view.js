@@ -1,5 +1,6 @@
 // The page's one molecule viewer, made once and given each molecule in
 // turn: a new viewer per file would keep every old one's buffers alive.
+import { Painter } from "./painter.js";
 import { symbolOf } from "./table.js";
 
 const BASE_STYLE = { stick: { radius: 0.12 }, sphere: { scale: 0.28 } };
@@ -15,10 +16,12 @@ function canDraw() {
 }
 
 export class MoleculeView {
-    // `element` holds the picture; `onPick(k)` hears of atom k picked in it.
-    constructor(element, onPick) {
+    // `element` holds the picture; `onPick(k)` hears of atom k picked in
+    // it, `onBusy(busy)` of a picture drawing and of the last one shown.
+    constructor(element, onPick, onBusy) {
         this.element = element;
         this.onPick = onPick;
+        this.painter = new Painter(onBusy);
         this.viewer = null;
         this.rows = []; // drawn atom -> its row in the table
         this.atoms = [];
@@ -43,27 +46,18 @@ export class MoleculeView {
         this.rows = drawn;
         this.atoms = atoms;
         this.element.setAttribute("aria-label", text);
-        if (this.viewer === null) {
-            if (drawn.length === 0) {
-                return;
-            }
-            if (!canDraw()) {
-                this.element.textContent = "This browser cannot draw the molecule here: it has no WebGL.";
-                return;
-            }
-            // A small molecule fills the picture too (the viewer's own
-            // least distance for zoomTo is 5 angstrom).
-            this.viewer = globalThis.$3Dmol.createViewer(this.element,
-                { backgroundColor: "white", minimumZoomToDistance: 1.5 });
-            this.element.viewer = this.viewer; // where the tests find the viewer's own projection
+        if (this.viewer === null && (drawn.length === 0 || !this.prepare())) {
+            return;
         }
         const v = this.viewer;
+        this.painter.watch(v, () => this.rowCosts());
         v.removeAllModels();
         this.model = null;
         this.unlabel();
         if (drawn.length === 0) {
             return; // the picture is hidden: a canvas of no size is not drawn on
         }
+        this.painter.forget();
         const xyz = [`${drawn.length}`, ""];
         for (const k of drawn) {
             const [x, y, z] = atoms[k].xyz;
@@ -74,10 +68,9 @@ export class MoleculeView {
         this.style(picked);
         const drawnAtoms = model.selectedAtoms({});
         model.setClickable({}, true, (atom) => this.onPick(this.rows[drawnAtoms.indexOf(atom)]));
-        // Each step to the first view draws the scene (the viewer takes its
-        // projection as it draws), but before the model is drawn (made into
-        // spheres and sticks) by the render at the end: it alone draws the
-        // molecule.
+        // Each step to the first view asks the viewer to draw, before the
+        // model is made into spheres and sticks (by the render at the end);
+        // and only the last of the asks is drawn.
         v.resize(); // the picture may have been hidden since the last molecule
         v.zoomTo();
         this.fit();
@@ -128,6 +121,85 @@ export class MoleculeView {
             most = Math.max(most, (Math.abs(c.x - middle_x) + radius) / half_x, (Math.abs(c.y - middle_y) + radius) / half_y);
         }
         return most;
+    }
+
+    // Makes the viewer, unless it is made: when the picture first comes
+    // into view, the viewer draws itself as it takes its size, which
+    // costs nothing while it holds no molecule. Whether there is one.
+    prepare() {
+        if (this.viewer !== null) {
+            return true;
+        }
+        if (!canDraw()) {
+            this.element.textContent = "This browser cannot draw the molecule here: it has no WebGL.";
+            return false;
+        }
+        // A small molecule fills the picture too (the viewer's own least
+        // distance for zoomTo is 5 angstrom).
+        this.viewer = globalThis.$3Dmol.createViewer(this.element,
+            { backgroundColor: "white", minimumZoomToDistance: 1.5 });
+        this.element.viewer = this.viewer; // where the tests find the viewer's own projection
+        this.painter.watch(this.viewer, () => this.rowCosts());
+        return true;
+    }
+
+    // What is being drawn is not wanted any more: a new molecule is coming.
+    stop() {
+        this.painter.stop();
+    }
+
+    // Whether a picture is still being drawn, not yet on the screen.
+    get busy() {
+        return this.painter.busy;
+    }
+
+    // What drawing each row of the picture costs, near enough: the area of
+    // the spheres and sticks that cover it (in the viewer's own pixels,
+    // bottom row first) and the row itself; null with no molecule.
+    rowCosts() {
+        const v = this.viewer;
+        const canvas = v.getCanvas();
+        const shown = canvas.getBoundingClientRect().height;
+        if (this.model === null || shown === 0) {
+            return null;
+        }
+        const [width, height] = [canvas.width, canvas.height];
+        const scale = height / shown;
+        const top = v.canvasOffset().top;
+        const atoms = this.model.selectedAtoms({});
+        const at = v.modelToScreen(atoms.map((a) => ({ x: a.x, y: a.y, z: a.z })));
+        // Pixels to an angstrom, at the molecule's middle.
+        const [mx, my, mz] = ["x", "y", "z"].map((c) => atoms.reduce((sum, a) => sum + a[c], 0) / atoms.length);
+        const [m, ...ends] = v.modelToScreen([{ x: mx, y: my, z: mz }, { x: mx + 1, y: my, z: mz },
+            { x: mx, y: my + 1, z: mz }, { x: mx, y: my, z: mz + 1 }]);
+        const perAngstrom = scale * Math.max(...ends.map((e) => Math.hypot(e.x - m.x, e.y - m.y)));
+        const added = new Float64Array(height + 1);
+        const cover = (from, to, area) => { // rows from the top, in pixels
+            const first = Math.max(0, Math.min(height - 1, Math.floor(from)));
+            const end = Math.max(first + 1, Math.min(height, Math.ceil(to)));
+            added[first] += area / (end - first);
+            added[end] -= area / (end - first);
+        };
+        const stick = 2 * BASE_STYLE.stick.radius * perAngstrom;
+        atoms.forEach((a, k) => {
+            const y = (at[k].y - top) * scale;
+            const r = this.model.getRadiusFromStyle(a, BASE_STYLE.sphere) * perAngstrom;
+            cover(y - r, y + r, Math.PI * r * r);
+            for (const b of a.bonds) {
+                if (b > k) {
+                    const yb = (at[b].y - top) * scale;
+                    const length = Math.hypot((at[b].x - at[k].x) * scale, yb - y);
+                    cover(Math.min(y, yb) - stick, Math.max(y, yb) + stick, (length + stick) * stick);
+                }
+            }
+        });
+        const costs = new Float64Array(height);
+        let sum = 0;
+        for (let row = 0; row < height; ++row) {
+            sum += added[row];
+            costs[height - 1 - row] = sum + width;
+        }
+        return costs;
     }
 
     // Lights atom k (a row of the table), or none for -1.
