@@ -3,7 +3,9 @@
 // downloads are their committed files, two files in a race keep their own
 // results, the examples need no file, a failed file leaves the viewer on
 // the newest molecule and says what happened and what to do, the table is
-// on the screen before the picture is drawn, an XYZ gives the writer's F05
+// on the screen before the picture is drawn, a file chosen while a picture
+// is drawn has its table and only the newest picture is shown, once drawn
+// and as if drawn at once, an XYZ gives the writer's F05
 // and only what xyz2f05 takes is an XYZ, an older result is compared
 // however long its lines, a phone gets readable text and the whole table,
 // Show brings the viewer, the first view holds every atom, the page
@@ -286,6 +288,85 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             assert.deepEqual(drawn, { tabled: true, framed: true });
         });
 
+        test("a file chosen while a molecule is being drawn has its table shown, and only the newest picture is shown, once drawn", { skip: name !== "chromium" && "firefox-esr headless has no WebGL here: nothing is drawn" }, async () => {
+            const own = await browser.newPage();
+            // The drawings stay busy while `held`: their fences say so. Each
+            // picture handed on to the page's canvas is counted.
+            await own.evaluateOnNewDocument(() => {
+                globalThis.held = false;
+                globalThis.handed = 0;
+                const status = WebGL2RenderingContext.prototype.getSyncParameter;
+                WebGL2RenderingContext.prototype.getSyncParameter = function (sync, name) {
+                    return globalThis.held && name === this.SYNC_STATUS ? this.UNSIGNALED : status.call(this, sync, name);
+                };
+                const handOn = ImageBitmapRenderingContext.prototype.transferFromImageBitmap;
+                ImageBitmapRenderingContext.prototype.transferFromImageBitmap = function (bitmap) {
+                    ++globalThis.handed;
+                    return handOn.call(this, bitmap);
+                };
+            });
+            await own.goto(pathToFileURL(page).href);
+            await choose([file("water.F05", WATER)], own);
+            await own.evaluate(() => { globalThis.held = true; });
+            const before = await own.evaluate(() => globalThis.handed);
+            const count = await own.evaluate(() => document.querySelectorAll(".entry").length);
+            await (await own.$("#file")).uploadFile(file("cluster.F05", execFileSync(writer, { input: cluster(999) })));
+            await own.waitForFunction((n) => document.querySelectorAll(".entry").length > n &&
+                document.querySelector(".entry").dataset.state === "done" && document.body.dataset.viewer === "drawing",
+            { polling: 50 }, count);
+            await (await own.$("#file")).uploadFile(file("benzene.F05", readFileSync(join(examples, "benzene", "F05"))));
+            await own.waitForFunction((n) => document.querySelectorAll(".entry[data-state=done]").length > n + 1 &&
+                document.body.dataset.viewer === "drawing", { polling: 50 }, count);
+            await frames(own);
+            const [benzene] = await entriesOf(own, count);
+            const busy = await own.evaluate(() => ({ handed: globalThis.handed, viewer: document.body.dataset.viewer }));
+            assert.equal(benzene.source, "benzene.F05");
+            assert.equal(benzene.result, lines(readFileSync(join(examples, "benzene", "expected.F01.F05"))));
+            assert.deepEqual(busy, { handed: before, viewer: "drawing" }, "a picture was handed on before it was drawn");
+            // Drawn at last: the cluster's picture, stopped for benzene's,
+            // is never shown.
+            await own.evaluate(() => { globalThis.held = false; });
+            await own.waitForFunction(() => document.body.dataset.viewer === "ready", { polling: 50 });
+            const shown = await own.evaluate(() => ({ handed: globalThis.handed, label: document.getElementById("viewer").getAttribute("aria-label") }));
+            await own.close();
+            assert.deepEqual(shown, { handed: before + 1, label: "Molecule C6H6, 12 atoms" });
+        });
+
+        test("a molecule drawn a band at a time is the picture the viewer draws at once", { skip: name !== "chromium" && "firefox-esr headless has no WebGL here: nothing is drawn" }, async () => {
+            const own = await browser.newPage();
+            // The rows of the picture each drawing of the atoms is held to.
+            await own.evaluateOnNewDocument(() => {
+                globalThis.bands = new Set();
+                const scissor = WebGL2RenderingContext.prototype.scissor;
+                WebGL2RenderingContext.prototype.scissor = function (x, y, width, height) {
+                    globalThis.bands.add(`${y}+${height}`);
+                    return scissor.call(this, x, y, width, height);
+                };
+            });
+            await own.goto(pathToFileURL(page).href);
+            await choose([file("cluster.F05", execFileSync(writer, { input: cluster(999) }))], own);
+            const seen = await own.evaluate(() => {
+                const shown = document.getElementById("viewer");
+                const banded = { bands: globalThis.bands.size, picture: shown.viewer.getCanvas().toDataURL() };
+                // The same molecule, style and view in a viewer of the same
+                // size that the page does not draw.
+                const box = document.createElement("div");
+                box.style.cssText = `position: relative; width: ${shown.offsetWidth}px; height: ${shown.offsetHeight}px`;
+                document.body.append(box);
+                const other = globalThis.$3Dmol.createViewer(box, { backgroundColor: "white", minimumZoomToDistance: 1.5 });
+                const atoms = shown.viewer.getModel().selectedAtoms({});
+                other.addModel(`${atoms.length}\n\n${atoms.map((a) => `${a.elem} ${a.x} ${a.y} ${a.z}`).join("\n")}`, "xyz");
+                other.setStyle({}, atoms[0].style);
+                other.zoomTo();
+                other.setView(shown.viewer.getView());
+                other.render();
+                return { ...banded, whole: other.getCanvas().toDataURL() };
+            });
+            await own.close();
+            assert.ok(seen.bands > 2, `drawn in ${seen.bands} parts`);
+            assert.ok(seen.picture === seen.whole, "the picture drawn in bands differs from the one drawn at once");
+        });
+
         test("a program that traps ends its entry as failed and says so", async () => {
             // A module whose _start is `unreachable`, in place of crd2f01.
             const trap = Buffer.from("0061736d01000000010401600000030201000503010001071302065f7374617274000006" +
@@ -311,6 +392,7 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
             await tab.click(".entry .result .row[data-atom='1']");
             assert.deepEqual(await tab.$$eval(".entry .result .picked", (r) => r.map((e) => e.dataset.atom)), ["1"]);
             if (canvas) {
+                await tab.waitForFunction(() => document.body.dataset.viewer === "ready");
                 assert.notDeepEqual(await (await tab.$("#viewer")).screenshot(), unlit, "the picked atom is not lit");
                 // In the first view the oxygen lies on the picture's middle
                 // column: the hydrogens' spread, the largest, is across.
