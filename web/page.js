@@ -28,6 +28,10 @@ const view = new MoleculeView($("viewer"), (k) => pickRow(shown, k, true), (busy
     }
 });
 document.body.dataset.viewer = "ready";
+// The viewer is made once the page has nothing else to do, so that the
+// first table does not wait for it (the first choice makes it, if it
+// comes sooner).
+(globalThis.requestIdleCallback ?? ((then) => setTimeout(then, 100)))(() => view.prepare());
 
 $("limits").textContent = LIMITS_IN_WORDS;
 // A finger turns and zooms the picture; keys are no use to it.
@@ -182,9 +186,8 @@ function choose(entry) {
     view.stop();
     document.body.dataset.viewer = "waiting";
     // The words come with the table. A hidden picture holds no molecule:
-    // shown now, it is measured and drawn empty by the viewer (made the
-    // first time), as it comes into view and takes its size, before the
-    // molecule is drawn.
+    // shown now, it is measured and drawn empty by the viewer as it comes
+    // into view and takes its size, before the molecule is drawn.
     const atoms = entry?.atoms ?? [];
     $("formula").textContent = atoms.length > 0 ? `${entry.formula} (${entry.name})` : "";
     $("undrawn").replaceChildren(...atoms.flatMap((a, k) => a.xyz.every(Number.isFinite) ? []

@@ -123,9 +123,9 @@ export class MoleculeView {
         return most;
     }
 
-    // Makes the viewer, unless it is made: when the picture first comes
-    // into view, the viewer draws itself as it takes its size, which
-    // costs nothing while it holds no molecule. Whether there is one.
+    // Makes the viewer, unless it is made (it takes a while: best before
+    // a molecule is given, and before the picture first comes into view,
+    // when it draws itself as it takes its size). Whether there is one.
     prepare() {
         if (this.viewer !== null) {
             return true;

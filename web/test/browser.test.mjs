@@ -259,9 +259,11 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
 
         test("the table is on the screen before the viewer draws the molecule", { skip: name !== "chromium" && "firefox-esr headless has no WebGL here: nothing is drawn" }, async () => {
             const own = await browser.newPage();
-            // At the viewer's first drawing after the table came into the
-            // page: whether a frame had begun since (the browser paints
-            // the frame after its callbacks).
+            // At the viewer's first drawing of atoms (the viewer, made
+            // before, draws its empty scene with drawArrays alone): whether
+            // the table had come into the page, and whether a frame had
+            // begun since (the browser paints the frame after its
+            // callbacks).
             await own.evaluateOnNewDocument(() => {
                 const seen = { tabled: false, framed: false, drawn: null };
                 globalThis.order = seen;
@@ -272,13 +274,11 @@ for (const [name, options] of Object.entries(BROWSERS).filter(([n]) => wanted.in
                     }
                 }).observe(document, { subtree: true, childList: true, attributes: true });
                 for (const context of [WebGLRenderingContext, WebGL2RenderingContext]) {
-                    for (const call of ["drawArrays", "drawElements"]) {
-                        const drawing = context.prototype[call];
-                        context.prototype[call] = function (...args) {
-                            seen.drawn ??= { tabled: seen.tabled, framed: seen.framed };
-                            return drawing.apply(this, args);
-                        };
-                    }
+                    const drawing = context.prototype.drawElements;
+                    context.prototype.drawElements = function (...args) {
+                        seen.drawn ??= { tabled: seen.tabled, framed: seen.framed };
+                        return drawing.apply(this, args);
+                    };
                 }
             });
             await own.goto(pathToFileURL(page).href);
