@@ -1,9 +1,10 @@
 // What the page costs, in headless chromium and firefox-esr: from choosing
 // a 999-atom F05 to its table on the screen (the frame that shows it
-// painted) and to its molecule drawn, the run itself (the entry's
-// data-milliseconds); the longest wait on the page's thread while a 200 MB
-// file converts; and in chromium the JS heap after 10 and after 100
-// conversions.
+// painted) and to its molecule on the screen, the run itself (the entry's
+// data-milliseconds), with the page idle and with the file chosen while
+// the last one's molecule is still to be drawn or being drawn; the
+// longest wait on the page's thread while a 200 MB file converts; and in
+// chromium the JS heap after 10 and after 100 conversions.
 //
 //   node bench/page.mjs [build/web/crd2f01.html] [runs]
 import { execFileSync } from "node:child_process";
@@ -31,20 +32,22 @@ copyFileSync(join(root, "examples/benzene/F05"), benzene);
 const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const range = (v) => `${Math.round(Math.min(...v))} to ${Math.round(Math.max(...v))}`;
 
-// In the page, from the input's change: `ended` when the newest entry's
-// table is put into the page, `table` when the frame that first shows it
-// has laid it out (in that frame's callbacks, before its paint: a task
-// posted from there may wait behind the next frame, which draws the
-// molecule), `drawn` when the viewer is ready again after the entry ended.
+// In the page, from the input's change: `ended` when the entry this
+// choice made has its table put into the page, `table` when the frame
+// that first shows it has laid it out (in that frame's callbacks, before
+// its paint: a task posted from there may wait behind the next frame),
+// `drawn` when the viewer has its picture on the screen after the entry
+// ended; `during`, what the viewer was doing when the file was chosen.
 function timer() {
     const seen = { chosen: null, table: null, drawn: null };
     globalThis.seen = seen;
     document.addEventListener("change", () => {
-        Object.assign(seen, { chosen: performance.now(), table: null, drawn: null });
+        Object.assign(seen, { chosen: performance.now(), table: null, drawn: null,
+            during: document.body.dataset.viewer, before: document.querySelector(".entry") });
     }, true);
     new MutationObserver(() => {
         const entry = document.querySelector(".entry");
-        if (seen.chosen === null || !entry) {
+        if (seen.chosen === null || !entry || entry === seen.before) {
             return;
         }
         if (seen.table === null && !entry.querySelector(".result").hidden) {
@@ -103,14 +106,30 @@ for (const [name, options] of [
     const load = performance.now() - opened;
     console.log(`${name}: page opened in ${load.toFixed(0)} ms`);
     // Each file chosen as a user chooses one, the page idle (the last
-    // drawing a second behind), and again right after the last drawing.
-    for (const [mode, pause] of [["idle", 1500], ["chosen right after the last molecule was drawn", 0]]) {
+    // molecule on the screen a second and a half before); and chosen
+    // after another file, at once when that one's table is on the screen
+    // (its molecule yet to be drawn), or as soon as its molecule is being
+    // drawn (on the screen when the drawing is done; where nothing is
+    // drawn, once it is ready).
+    const modes = [
+        ["idle", null],
+        ["chosen as the last one's table is shown", () => globalThis.seen.table > 0],
+        ["chosen while the last one's molecule is being drawn", () => globalThis.seen.table > 0 &&
+            ["drawing", "ready"].includes(document.body.dataset.viewer)],
+    ];
+    for (const [mode, ready] of modes) {
         const table = [];
         const ended = [];
         const drawn = [];
         const program = [];
+        const during = {};
         for (let k = 0; k < runs; ++k) {
-            await new Promise((done) => setTimeout(done, pause));
+            if (ready === null) {
+                await new Promise((done) => setTimeout(done, 1500));
+            } else {
+                await (await tab.$("#file")).uploadFile(source);
+                await tab.waitForFunction(ready, { polling: "mutation", timeout: 60000 });
+            }
             await (await tab.$("#file")).uploadFile(source);
             await tab.waitForFunction(() => globalThis.seen.table > 0 && globalThis.seen.drawn !== null,
                 { polling: 10, timeout: 60000 });
@@ -118,12 +137,14 @@ for (const [name, options] of [
             table.push(seen.table);
             ended.push(seen.ended);
             drawn.push(seen.drawn);
+            during[seen.during] = (during[seen.during] ?? 0) + 1;
             program.push(await tab.$eval(".entry", (e) => Number(e.dataset.milliseconds)));
-            await tab.$eval(".entry .remove", (b) => b.click());
+            await tab.evaluate(() => document.querySelectorAll(".entry .remove").forEach((b) => b.click()));
         }
+        const states = Object.entries(during).map(([state, n]) => `${n} ${state}`).join(", ");
         console.log(`${name}, ${mode}: chosen to table shown ${median(table).toFixed(0)} ms (median; ${range(table)}),` +
-            ` table put in the page at ${median(ended).toFixed(0)} ms, molecule drawn at ${median(drawn).toFixed(0)} ms,` +
-            ` of which the run ${median(program)} ms`);
+            ` table put in the page at ${median(ended).toFixed(0)} ms, molecule on the screen at ${median(drawn).toFixed(0)} ms` +
+            ` (${range(drawn)}), of which the run ${median(program)} ms; the viewer ${states} when chosen`);
     }
 
     // A beat on the page's thread while the 200 MB file converts: the
