@@ -138,13 +138,13 @@ export class Painter {
             }
         }
         if (d.prefix === null) {
+            this.drawing = null;
             this.band = { last: true, sent: false };
             try {
                 viewer.render();
             } finally {
                 this.band = null;
             }
-            this.drawing = null;
             return;
         }
         const rows = d.prefix.length - 1;
@@ -180,13 +180,14 @@ export class Painter {
             }
         };
         this.band = { last, sent: false };
+        let sent = false;
         try {
             viewer.render();
         } finally {
             Object.assign(renderer, { setFrameBuffer, renderFrameBuffertoScreen });
+            sent = this.band.sent;
+            this.band = null;
         }
-        const { sent } = this.band;
-        this.band = null;
         if (this.drawing !== d) {
             return; // asked again as it drew
         }
@@ -238,7 +239,13 @@ export class Painter {
                 }
             }
             if (this.drawing !== null) {
-                this.step();
+                try {
+                    this.step();
+                } catch (error) {
+                    this.drawing = null; // not drawn again and again
+                    setTimeout(check, POLL_MS);
+                    throw error;
+                }
             }
             if (this.waiting !== null || this.drawing !== null) {
                 setTimeout(check, POLL_MS);
