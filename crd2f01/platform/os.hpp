@@ -31,6 +31,13 @@ struct Transfer {
     SystemError error = SystemError::none;
 };
 
+// A text the system gives: its words for an error, a folder, an owner.
+struct SystemText {
+    std::array<char, 264> bytes{};
+    std::size_t length = 0;
+    std::string_view view() const { return {bytes.data(), length}; }
+};
+
 // The answer of a test by name: yes or no, or the error that kept the
 // system from telling. A no that the system gave with a reason of its own
 // (EACCES, EROFS ...) keeps it, for the line that tells why.
@@ -155,12 +162,12 @@ SystemError write_stderr(std::span<const char> bytes);
 // The system's own words for an error, as strerror or FormatMessage gives
 // them for its code; the condition's text for an error the program found
 // itself (code 0).
-struct SystemText {
-    std::array<char, 264> bytes{};
-    std::size_t length = 0;
-    std::string_view view() const { return {bytes.data(), length}; }
-};
 SystemText system_text(SystemError error);
+// The error the C library's last failing call left, for a failure that an
+// interface over it (a C++ stream) reports without its reason: none when
+// no call failed since forget_last_error().
+void forget_last_error();
+SystemError last_error();
 // The folder open_temporary() makes its file in: TMPDIR, else /tmp (on
 // Windows the system's own).
 SystemText temporary_folder();

@@ -516,6 +516,18 @@ std::string_view ending_signal()
     return {}; // a console's Ctrl-C and Ctrl-Break are the keyboard's
 }
 
+void forget_last_error()
+{
+    SetLastError(ERROR_SUCCESS);
+}
+
+SystemError last_error()
+{
+    // The C runtime's calls fail by the system's, which leave their code.
+    const DWORD error = GetLastError();
+    return error == ERROR_SUCCESS ? SystemError::none : from_last_error(error);
+}
+
 SystemText system_text(SystemError error)
 {
     SystemText text;

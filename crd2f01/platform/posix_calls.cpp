@@ -419,6 +419,17 @@ void exit_process(int status)
     std::_Exit(status);
 }
 
+void forget_last_error()
+{
+    errno = 0;
+}
+
+SystemError last_error()
+{
+    const int error = errno;
+    return error == 0 ? SystemError::none : from_errno(error);
+}
+
 SystemText system_text(SystemError error)
 {
     SystemText text;

@@ -147,6 +147,29 @@ status=0
 [ "$status" -eq 1 ] && grep -qx 'crd2f01: big.f05: empty (no record, so no marker record)' big.err ||
     { echo "crd2f01 does not say that the F05 left by a refusal is empty"; cat big.err; exit 1; }
 cmp big.f01 "$source/examples/water/expected.F01.F05" || { echo "the older table was not kept"; exit 1; }
+# A full device, to a file named and to standard output: Open Babel's
+# error with the system's reason, and no molecule counted. The small F05
+# fails only at the flush; that of 999 atoms (some 80 KB) already while
+# it is written.
+{
+    echo 999
+    echo many
+    for i in $(seq 999); do echo "He $((i * 4)) 0 0"; done
+} > many.xyz
+for input in marker_title.xyz many.xyz; do
+    for to in named standard; do
+        status=0
+        if [ "$to" = named ]; then
+            obabel "$input" -of05 -O /dev/full 2> full.err || status=$?
+        else
+            obabel "$input" -of05 > /dev/full 2> full.err || status=$?
+        fi
+        [ "$status" -lt 128 ] && grep -q 'Open Babel Error  *in f05' full.err &&
+            grep -qx '  writing the F05 failed: No space left on device' full.err &&
+            grep -qx '0 molecules converted' full.err ||
+            { echo "$input to a full device ($to): not told (status $status)"; cat full.err; exit 1; }
+    done
+done
 # An F05 whose block lies past 300 KB of text, far beyond the first block
 # the plugin reads, and a table: from a file, from standard input
 # redirected from the file (which can seek) and through a pipe (which

@@ -10,6 +10,7 @@
 #include "crd2f01/interchange/elements.hpp"
 #include "crd2f01/interchange/f05_writer.hpp"
 #include "crd2f01/interchange/structure_read.hpp"
+#include "crd2f01/platform/os.hpp"
 
 #include <openbabel/atom.h>
 #include <openbabel/generic.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -293,8 +295,22 @@ public:
                 "f05", "the molecule's coordinates are flat (2D): every z is 0 (--gen3d makes them 3D)",
                 obWarning);
         }
-        *conversion->GetOutStream() << f05.bytes;
-        return static_cast<bool>(*conversion->GetOutStream());
+        // Flushed here, so that a failure is told: Open Babel closes the
+        // stream unchecked, and a cut F05 would pass for a whole one.
+        std::ostream& stream = *conversion->GetOutStream();
+        crd2f01::os::forget_last_error();
+        stream << f05.bytes;
+        stream.flush();
+        if (!stream) {
+            std::string why = "writing the F05 failed";
+            if (const crd2f01::SystemError error = crd2f01::os::last_error();
+                error != crd2f01::SystemError::none) {
+                why.append(": ").append(crd2f01::os::system_text(error).view());
+            }
+            obErrorLog.ThrowError("f05", why, obError);
+            return false;
+        }
+        return true;
     }
 };
 
