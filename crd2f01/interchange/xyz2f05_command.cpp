@@ -462,6 +462,13 @@ int Command::run(std::span<const char* const> arguments)
     }
     const std::string_view input = count > 0 ? operands[0] : "-";
     const std::string_view output = count > 1 ? operands[1] : "-";
+    // No file has the empty name: refused before anything is read.
+    if (input.empty()) {
+        return usage_error("an empty name for the XYZ (standard input is -)");
+    }
+    if (output.empty()) {
+        return usage_error("an empty name for the F05 (standard output is -)");
+    }
 
     const std::string input_name(input == "-" ? STANDARD_INPUT : input);
     XyzReader reader(input_name, PROGRAM);

@@ -206,7 +206,11 @@ cat methane.f05 >&3
 expect 1 'xyz2f05: standard input:1: not an "element x y z" line' - out.f05 < held
 exec 3>&-
 rm held
+# No file has the empty name: refused before the XYZ is read or a file made.
+expect 2 'xyz2f05: an empty name for the F05 (standard output is -)'$'\n'"Try 'xyz2f05 --help'." water.xyz ''
+expect 2 'xyz2f05: an empty name for the XYZ (standard input is -)'$'\n'"Try 'xyz2f05 --help'." '' out.f05
 [ ! -e out.f05 ] || fail "a refused run left out.f05"
+[ -z "$(find . -maxdepth 1 -name '.*xyz2f05-*')" ] || fail "a refused run left $(find . -name '.*xyz2f05-*')"
 
 # A result that is the XYZ itself, by any name or link, or standard input
 # read from it, is refused before anything is written: the XYZ keeps its
