@@ -7,6 +7,7 @@
 #include "crd2f01/platform/buffer.hpp"
 #include "crd2f01/records/diagnostic.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -136,7 +137,9 @@ private:
     int read_xyz(std::string_view input, std::string_view output, XyzReader& reader);
     SystemError write_all(os::FileHandle file, std::string_view bytes);
     int write_in_place(const std::string& output, std::string_view bytes);
-    int replace(const std::string& output, const std::string& path, std::string_view bytes, bool existed);
+    int replace(const std::string& output, const std::string& path, std::string_view bytes, bool existed,
+                std::uint64_t links);
+    void tell_owner_lost(std::string_view output, const os::OwnerKept& owner);
     int write_f05_file(std::string_view output, std::string_view bytes);
 
     os::System system_;
@@ -330,11 +333,32 @@ int Command::write_in_place(const std::string& output, std::string_view bytes)
     return 0;
 }
 
+// A new F05 that could not take the older one's owner and group: what it
+// has, told once it has the name.
+void Command::tell_owner_lost(std::string_view output, const os::OwnerKept& owner)
+{
+    Diagnostic line(PROGRAM);
+    line.start().name(output).put(": ");
+    if (owner.now.length == 0) {
+        line.put("the older file's owner and group could not be kept");
+    } else {
+        line.put("owner and group ")
+            .put(owner.now.view())
+            .put(", not the older file's ")
+            .put(owner.older.view());
+    }
+    tell(line.put(": ").put(os::system_text(owner.error).view()).line());
+}
+
 // The F05 written to a new file in the folder of `path` (the result, or
 // the file its symbolic link leads to), which then takes that name; on any
-// failure the new file goes and the old one stays. Messages name the
-// result as given.
-int Command::replace(const std::string& output, const std::string& path, std::string_view bytes, bool existed)
+// failure the new file goes and the old one stays. The new file takes the
+// older one's owner and group where the system allows; what it cannot
+// keep is told once it has the name, and so are the older file's other
+// hard links (`links` its names in all), which keep the older bytes.
+// Messages name the result as given.
+int Command::replace(const std::string& output, const std::string& path, std::string_view bytes, bool existed,
+                     std::uint64_t links)
 {
     os::Files& files = system_.files;
     const std::string_view kept = existed ? "; the older file stays as it was" : "";
@@ -352,6 +376,8 @@ int Command::replace(const std::string& output, const std::string& path, std::st
     if (opened.error != SystemError::none) {
         return fail(output, "create a new file in its folder", opened.error, kept);
     }
+    // A failure to keep them is no failure of the run.
+    const os::OwnerKept owner = existed ? files.keep_owner(opened.handle, path.c_str()) : os::OwnerKept{};
     SystemError error = write_all(opened.handle, bytes);
     const char* what = "write";
     if (error == SystemError::none) {
@@ -371,6 +397,17 @@ int Command::replace(const std::string& output, const std::string& path, std::st
         what = "rename";
     }
     if (error == SystemError::none) {
+        if (!owner.kept) {
+            tell_owner_lost(output, owner);
+        }
+        if (links > 1) {
+            Diagnostic line(PROGRAM);
+            tell(line.start()
+                     .name(output)
+                     .put(": the new F05 has this name alone; the older one keeps its bytes under ")
+                     .counted(static_cast<std::int64_t>(links - 1), "other hard link")
+                     .line());
+        }
         return 0;
     }
     const SystemError removed = files.remove_file(beside.c_str());
@@ -414,7 +451,7 @@ int Command::write_f05_file(std::string_view output, std::string_view bytes)
         return fail(name, "find", found.file.error);
     }
     if (!found.exists) {
-        return replace(name, path, bytes, false);
+        return replace(name, path, bytes, false, 0);
     }
     if (found.file.kind == os::FileKind::directory) {
         return fail(name, "a folder, not a file", SystemError::is_directory);
@@ -429,7 +466,7 @@ int Command::write_f05_file(std::string_view output, std::string_view bytes)
     if (!writable.yes) {
         return fail(name, "the file is read-only, and stays as it was", SystemError::none);
     }
-    return replace(name, path, bytes, true);
+    return replace(name, path, bytes, true, found.file.links);
 }
 
 int Command::run(std::span<const char* const> arguments)

@@ -51,6 +51,7 @@ public:
     // Replacing a file whole: a new file beside it takes its name.
     virtual Transfer resolve_symbolic_links(const char* name, std::span<char> into) = 0;
     virtual Opened create_new(const char* name, const char* like) = 0;
+    virtual OwnerKept keep_owner(FileHandle file, const char* like) = 0;
     virtual SystemError rename_over(const char* from, const char* to) = 0;
     virtual SystemError remove_file(const char* name) = 0;
 };
@@ -94,6 +95,7 @@ public:
         return os::resolve_symbolic_links(name, into);
     }
     Opened create_new(const char* name, const char* like) override { return os::create_new(name, like); }
+    OwnerKept keep_owner(FileHandle file, const char* like) override { return os::keep_owner(file, like); }
     SystemError rename_over(const char* from, const char* to) override { return os::rename_over(from, to); }
     SystemError remove_file(const char* name) override { return os::remove_file(name); }
 };

@@ -307,6 +307,12 @@ Opened MemoryFiles::create_new(const char* name, const char*)
     return open(name, true);
 }
 
+OwnerKept MemoryFiles::keep_owner(FileHandle file, const char*)
+{
+    // Files in memory have no owners.
+    return find_open(file) == nullptr ? OwnerKept{false, {}, {}, SystemError::bad_file_number} : OwnerKept{};
+}
+
 SystemError MemoryFiles::rename_over(const char* from, const char* to)
 {
     const auto file = files_.find(std::string_view(from));

@@ -68,6 +68,7 @@ public:
     SystemError close(FileHandle file) override;
     Transfer resolve_symbolic_links(const char* name, std::span<char> into) override;
     Opened create_new(const char* name, const char* like) override;
+    OwnerKept keep_owner(FileHandle file, const char* like) override;
     SystemError rename_over(const char* from, const char* to) override;
     SystemError remove_file(const char* name) override;
 

@@ -64,6 +64,8 @@ struct Probed {
     FileKind kind = FileKind::other;
     FileIdentity identity;
     SystemError error = SystemError::none;
+    // The names (hard links) the file has; 0 where the system does not tell.
+    std::uint64_t links = 0;
 };
 
 // The answer of the existence test by name: whether the file exists and,
@@ -147,6 +149,20 @@ std::size_t folder_length(std::string_view name);
 // the permissions of `like` when that is a regular file, else those a new
 // file gets.
 Opened create_new(const char* name, const char* like);
+// The owner and group of `like`, a regular file, given to `file`, its
+// replacement made by create_new, where the system allows it: both, else
+// the group alone (as for an owner who is a member of it), else neither;
+// the mode stays as create_new set it. Extended attributes are not carried
+// over.
+struct OwnerKept {
+    bool kept = true; // or there are no owners to keep
+    // When not kept, the new file's and the older one's "owner:group", as
+    // numbers, where they could be read, and the system's reason.
+    SystemText now;
+    SystemText older;
+    SystemError error = SystemError::none;
+};
+OwnerKept keep_owner(FileHandle file, const char* like);
 // Waits until the file's bytes are on the disk.
 SystemError sync_file(FileHandle file);
 // `from` takes the name `to` in one step, replacing the file of that name.

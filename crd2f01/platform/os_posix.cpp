@@ -1,11 +1,12 @@
 // The POSIX implementation of the operating-system interface: the calls
 // WASI shares are in posix_calls.cpp; here signals, advisory locks, file
-// modes and the temporary file.
+// modes and owners, and the temporary file.
 #include "crd2f01/platform/posix_calls.hpp"
 
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -52,6 +53,21 @@ bool ignored_at_start(int signal)
 {
     struct sigaction action {};
     return ::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// "owner:group" as the numbers the system keeps, and the mode if asked.
+SystemText owner_text(const struct stat& status, bool with_mode)
+{
+    SystemText text;
+    const auto owner = static_cast<std::uintmax_t>(status.st_uid);
+    const auto group = static_cast<std::uintmax_t>(status.st_gid);
+    const auto mode = static_cast<std::uintmax_t>(status.st_mode & 07777);
+    const int length =
+        with_mode
+            ? std::snprintf(text.bytes.data(), text.bytes.size(), "%ju:%ju (mode %jo)", owner, group, mode)
+            : std::snprintf(text.bytes.data(), text.bytes.size(), "%ju:%ju", owner, group);
+    text.length = length > 0 ? static_cast<std::size_t>(length) : 0;
+    return text;
 }
 
 } // namespace
@@ -130,6 +146,45 @@ Opened create_new(const char* name, const char* like)
         return {FileHandle{}, from_errno(error)};
     }
     return made;
+}
+
+OwnerKept keep_owner(FileHandle file, const char* like)
+{
+    const int fd = descriptor(file);
+    struct stat older {};
+    struct stat made {};
+    if (::stat(like, &older) != 0 || ::fstat(fd, &made) != 0) {
+        return {false, {}, {}, from_errno(errno)};
+    }
+    if (made.st_uid == older.st_uid && made.st_gid == older.st_gid) {
+        return {}; // the common case: nothing to change
+    }
+    int error = 0;
+    if (::fchown(fd, older.st_uid, older.st_gid) != 0) {
+        error = errno;
+        // Only the privileged give a file away; its owner may still give it
+        // a group of its own.
+        if (made.st_gid != older.st_gid && ::fchown(fd, static_cast<uid_t>(-1), older.st_gid) == 0) {
+            made.st_gid = older.st_gid;
+        }
+    }
+    // A change of owner or group clears the set-ID bits: the mode again.
+    if ((older.st_mode & (S_ISUID | S_ISGID)) != 0 && ::fchmod(fd, older.st_mode & 07777) != 0 &&
+        error == 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        return {};
+    }
+    // What the file has now, as far as the system still tells.
+    struct stat after {};
+    if (::fstat(fd, &after) == 0) {
+        made = after;
+    }
+    OwnerKept lost{false, {}, {}, from_errno(error)};
+    lost.now = owner_text(made, true);
+    lost.older = owner_text(older, false);
+    return lost;
 }
 
 void install_signal_actions()

@@ -1,8 +1,8 @@
 // The WASI implementation of the operating-system interface: the calls it
 // shares with POSIX systems are in posix_calls.cpp. WASI has no signals (so
 // no keyboard interrupt reaches a run), no advisory locks (so a run goes on
-// without, as on a file system without them), no dup, no file modes and
-// nowhere to put a temporary file.
+// without, as on a file system without them), no dup, no file modes or
+// owners and nowhere to put a temporary file.
 #include "crd2f01/platform/posix_calls.hpp"
 
 #include <cerrno>
@@ -52,6 +52,11 @@ SystemError lock_exclusive(FileHandle)
 Opened create_new(const char* name, const char*)
 {
     return open_with(name, O_WRONLY | O_CREAT | O_EXCL);
+}
+
+OwnerKept keep_owner(FileHandle, const char*)
+{
+    return {};
 }
 
 void install_signal_actions() {}

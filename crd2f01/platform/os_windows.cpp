@@ -410,6 +410,13 @@ Opened create_new(const char* name, const char* like)
     return {FileHandle{reinterpret_cast<std::intptr_t>(h)}, SystemError::none};
 }
 
+OwnerKept keep_owner(FileHandle, const char*)
+{
+    // A file's owner here is who made it, which only a privileged process
+    // changes; its permissions are those the folder gives new files.
+    return {};
+}
+
 SystemError sync_file(FileHandle file)
 {
     return FlushFileBuffers(native(file)) ? SystemError::none : from_last_error(GetLastError());

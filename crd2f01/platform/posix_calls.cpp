@@ -73,7 +73,8 @@ Probed probed(const struct stat& status)
                                                      : FileKind::other;
     return {kind,
             {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), true},
-            SystemError::none};
+            SystemError::none,
+            static_cast<std::uint64_t>(status.st_nlink)};
 }
 
 SystemError write_all(int fd, std::span<const char> bytes)

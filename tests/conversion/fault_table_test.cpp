@@ -47,6 +47,7 @@ enum class Call {
     same_file,
     resolve_links,
     create_new,
+    keep_owner,
     sync,
     rename,
     remove,
@@ -62,8 +63,9 @@ constexpr std::array CALLS = {
     Call::write_output, Call::write_error,
     Call::interrupt,    Call::probe_standard_output,
     Call::same_file,    Call::resolve_links,
-    Call::create_new,   Call::sync,
-    Call::rename,       Call::remove,
+    Call::create_new,   Call::keep_owner,
+    Call::sync,         Call::rename,
+    Call::remove,
 };
 
 // The system's files, but for one call that fails with an I/O error, the
@@ -185,6 +187,11 @@ public:
     os::Opened create_new(const char* name, const char* like) override
     {
         return fails(Call::create_new) ? FAILED_OPEN : HostFiles::create_new(name, like);
+    }
+    os::OwnerKept keep_owner(os::FileHandle file, const char* like) override
+    {
+        return fails(Call::keep_owner) ? os::OwnerKept{false, {}, {}, SystemError::io_error}
+                                       : HostFiles::keep_owner(file, like);
     }
     SystemError sync_file(os::FileHandle file) override
     {
@@ -480,6 +487,7 @@ void sweep_xyz2f05(const CommandRow& row)
     }
     if (row.older) {
         EXPECT_GT(calls[Call::file_writable], 0) << row.what;
+        EXPECT_GT(calls[Call::keep_owner], 0) << row.what;
     }
     const std::string io_error(os::system_text(SystemError::io_error).view());
 
@@ -510,11 +518,19 @@ void sweep_xyz2f05(const CommandRow& row)
             const std::string result = without_source(written(files, dir));
             if (end.exit_status == 0 && !end.interrupted) {
                 // A failing test that is no answer, or a failing close of
-                // the input once it is read: the run goes through.
-                EXPECT_EQ(files.err, "") << where;
+                // the input once it is read: the run goes through. So does
+                // one whose older file's owner and group could not be
+                // kept, told in one line.
+                EXPECT_EQ(files.err, call != Call::keep_owner
+                                         ? ""
+                                         : "xyz2f05: " + (dir / row.output).string() +
+                                               ": the older file's owner and group could not be kept: " +
+                                               io_error + "\n")
+                    << where;
                 EXPECT_EQ(result, complete) << where;
                 continue;
             }
+            EXPECT_NE(call, Call::keep_owner) << where << ": the run failed: " << files.err;
             if (!interrupt) {
                 EXPECT_EQ(end.exit_status, 1) << where;
             }

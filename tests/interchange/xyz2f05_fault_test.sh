@@ -155,6 +155,35 @@ else
     echo "no tmpfs could be mounted: the full file system is left out"
 fi
 
+# The older F05's owner and group, which the new file needs root to get,
+# refused by the system: at the first call (owner and group) the group
+# alone is kept, at every call neither. The run goes through, and says
+# what the file has now.
+if [ "$(id -u)" -eq 0 ]; then
+    for refused in 1:0:65534 1+:0:0; do
+        when=${refused%%:*}
+        after=${refused#*:}
+        rm -rf run
+        mkdir run
+        cp older.f05 run/old.f05
+        chown 65534:65534 run/old.f05
+        mode=$(stat -c %a run/old.f05)
+        set +e
+        (cd run && strace -o /dev/null -e trace=fchown -e inject=fchown:error=EPERM:when="$when" \
+            "$xyz2f05" ../frames.xyz old.f05 2> ../logs/err)
+        status=$?
+        set -e
+        what="fchown failing at call $when"
+        faults=$((faults + 1))
+        whole_afterwards "$what" && [ "$status" -eq 0 ] || fail "$what: status $status, old.f05 not replaced"
+        [ "$(stat -c %u:%g run/old.f05)" = "$after" ] || fail "$what: old.f05 is $(stat -c %u:%g run/old.f05)"
+        # After the line on the frames left out, which every run says.
+        [ "$(wc -l < logs/err)" -eq 2 ] &&
+            [ "$(tail -n 1 logs/err)" = "xyz2f05: old.f05: owner and group $after (mode $mode), not the older file's 65534:65534: Operation not permitted" ] ||
+            fail "$what said: $(cat logs/err)"
+    done
+fi
+
 # The interrupt while the input waits: at its open (a FIFO without a
 # writer), then in a read (a FIFO this test holds open, half a frame in
 # it), with SIGTERM and SIGHUP there too.

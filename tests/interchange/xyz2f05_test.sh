@@ -319,6 +319,62 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
         fail "a link in a folder its user may not write: the target does not hold the F05"
 fi
 
+# The replaced file keeps the older one's owner and group where the
+# system allows it, the group alone for a member of it, and the older
+# file's mode; what it cannot keep is told in one line naming what the
+# file has now. One case: the user (setpriv's options, or root), the older
+# file's owner:group and mode, then the new file's owner:group and
+# standard error (F stands for the file's name). The folder is open to all.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
+    chmod 755 .
+    owners=0
+    owned() {
+        local who=$1 older=$2 mode=$3 after=$4 expected=$5
+        local dir="owners$((++owners))" status
+        mkdir "$dir"
+        chmod 777 "$dir"
+        cp older.f05 "$dir/shared.f05"
+        chown "$older" "$dir/shared.f05"
+        chmod "$mode" "$dir/shared.f05"
+        set +e
+        if [ "$who" = root ]; then
+            "$xyz2f05" water.xyz "$dir/shared.f05" 2> err
+        else
+            # shellcheck disable=SC2086 # the user's options, split
+            setpriv $who "$xyz2f05" water.xyz "$dir/shared.f05" 2> err
+        fi
+        status=$?
+        set -e
+        local what="$who over $older $mode"
+        [ "$status" -eq 0 ] || fail "$what: status $status: $(cat err)"
+        cmp -s direct.f05 "$dir/shared.f05" || fail "$what: the F05 was not replaced"
+        [ "$(stat -c '%u:%g %a' "$dir/shared.f05")" = "$after $mode" ] ||
+            fail "$what: the new file has $(stat -c '%u:%g %a' "$dir/shared.f05"), not $after $mode"
+        [ "$(cat err)" = "${expected//F/$dir/shared.f05}" ] || fail "$what: said '$(cat err)'"
+        [ "$(ls -A "$dir")" = shared.f05 ] || fail "$what: files afterwards: $(ls -A "$dir")"
+    }
+    member='--reuid=65534 --regid=65534 --groups=100'
+    stranger='--reuid=65534 --regid=65534 --clear-groups'
+    owned root 65534:100 640 65534:100 ''
+    # Giving a file away clears its set-user-ID bit: set again.
+    owned root 65534:100 4755 65534:100 ''
+    owned "$member" 65534:100 664 65534:100 ''
+    owned "$member" 0:100 664 65534:100 \
+        'xyz2f05: F: owner and group 65534:100 (mode 664), not the older file'"'"'s 0:100: Operation not permitted'
+    owned "$stranger" 0:0 666 65534:65534 \
+        'xyz2f05: F: owner and group 65534:65534 (mode 666), not the older file'"'"'s 0:0: Operation not permitted'
+    # The older file's other names keep its bytes, as told.
+    mkdir linked_older
+    cp older.f05 linked_older/shared.f05
+    ln linked_older/shared.f05 linked_older/first
+    ln linked_older/shared.f05 linked_older/second
+    "$xyz2f05" water.xyz linked_older/shared.f05 2> err
+    [ "$(cat err)" = 'xyz2f05: linked_older/shared.f05: the new F05 has this name alone; the older one keeps its bytes under 2 other hard links' ] ||
+        fail "an older F05 with hard links: said '$(cat err)'"
+    cmp -s direct.f05 linked_older/shared.f05 && cmp -s older.f05 linked_older/first &&
+        cmp -s older.f05 linked_older/second || fail "an older F05 with hard links: not as told"
+fi
+
 # --help and --version as crd2f01 has them.
 "$xyz2f05" --help | grep -q '^  -V, --version  show the version and exit$' || fail "no --version in --help"
 [ "$("$xyz2f05" -V | head -n 1)" = "xyz2f05 (crd2f01) $("$crd2f01" --version | head -n 1 | cut -d' ' -f2)" ] ||
