@@ -70,6 +70,10 @@ CommandLine read_command_line(std::span<const char* const> arguments)
 int answer(Request request)
 {
     const std::string_view text = request == Request::version ? VERSION_TEXT : USAGE;
+    // A broken pipe or a file-size limit fails the write, which is told,
+    // instead of ending the process unsaid; the run's signal actions are
+    // not needed for one write.
+    os::ignore_write_signals();
     const SystemError error = os::write_stdout(text);
     if (error == SystemError::none) {
         return 0;

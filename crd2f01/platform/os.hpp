@@ -234,6 +234,9 @@ EnvironmentValue find_environment(std::string_view name);
 // pipe and of a file-size limit are ignored, so that such a write fails
 // with its own error and is reported instead of ending the process unsaid.
 void install_signal_actions();
+// Those two ignored alone: for a program that only prints an answer, which
+// the signals that end a run then end by their default action.
+void ignore_write_signals();
 bool interrupt_arrived();
 // The signal that came, when it was not the keyboard's: "SIGTERM",
 // "SIGHUP" or "SIGQUIT"; empty otherwise.

@@ -197,6 +197,11 @@ void install_signal_actions()
             handle_signal_with(signal, on_interrupt);
         }
     }
+    ignore_write_signals();
+}
+
+void ignore_write_signals()
+{
     ::signal(SIGPIPE, SIG_IGN);
     ::signal(SIGXFSZ, SIG_IGN);
 }

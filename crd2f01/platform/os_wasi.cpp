@@ -61,6 +61,8 @@ OwnerKept keep_owner(FileHandle, const char*)
 
 void install_signal_actions() {}
 
+void ignore_write_signals() {}
+
 bool interrupt_arrived()
 {
     return false;

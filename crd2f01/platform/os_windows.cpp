@@ -513,6 +513,8 @@ void install_signal_actions()
     SetConsoleCtrlHandler(on_control, TRUE);
 }
 
+void ignore_write_signals() {}
+
 bool interrupt_arrived()
 {
     return interrupt_flag != 0;

@@ -276,6 +276,22 @@ const Condition CONDITIONS[] = {
          options.stdout_kind = Stdout::full;
      },
      "", "crd2f01: standard output: write: No space left on device\n", 1, "", OLDER},
+    // The answers' signals at their default actions, as a shell leaves them.
+    {"--help to a broken pipe", Needs::posix,
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         dir.write("F01.F05", OLDER);
+         options.arguments = {"--help"};
+         options.stdout_kind = Stdout::broken_pipe;
+     },
+     "", "crd2f01: standard output: write: Broken pipe\n", 1, "", OLDER},
+    {"--version under a file-size limit of zero", Needs::posix,
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         dir.write("F01.F05", OLDER);
+         options.arguments = {"--version"};
+         options.stdout_kind = Stdout::file;
+         options.wrapper = {"prlimit", "--fsize=0"};
+     },
+     "", "crd2f01: standard output: write: File too large\n", 1, "", OLDER},
 };
 
 std::string file_or_empty(const ScratchDirectory& dir, const std::string& name)
