@@ -135,7 +135,9 @@ private:
     int answer(std::string_view text);
     int refuse_own_source(os::FileHandle input_file, std::string_view input, std::string_view output);
     int read_xyz(std::string_view input, std::string_view output, XyzReader& reader);
+    template <class WritePart> SystemError write_all(std::string_view bytes, WritePart write_part);
     SystemError write_all(os::FileHandle file, std::string_view bytes);
+    int write_standard_output(std::string_view bytes);
     int write_in_place(const std::string& output, std::string_view bytes);
     int replace(const std::string& output, const std::string& path, std::string_view bytes, bool existed,
                 std::uint64_t links);
@@ -293,21 +295,40 @@ int Command::read_xyz(std::string_view input, std::string_view output, XyzReader
     return 0;
 }
 
-// Writes all of `bytes`, after a short write the rest, so that the
-// system's own error is told.
-SystemError Command::write_all(os::FileHandle file, std::string_view bytes)
+// Writes all of `bytes` by calls of `write_part`, after a short write the
+// rest, so that the system's own error is told; an interrupt stops it
+// before another call as within one. Bytes written whole are told as
+// written, whatever came after the last call.
+template <class WritePart> SystemError Command::write_all(std::string_view bytes, WritePart write_part)
 {
     while (!bytes.empty()) {
-        const os::Transfer done = system_.files.write(file, bytes);
+        const os::Transfer done = write_part(bytes);
         if (done.error != SystemError::none) {
             return done.error;
         }
-        if (system_.signals.interrupt_arrived()) {
+        bytes.remove_prefix(done.count);
+        if (!bytes.empty() && system_.signals.interrupt_arrived()) {
             return SystemError::interrupted;
         }
-        bytes.remove_prefix(done.count);
     }
     return SystemError::none;
+}
+
+SystemError Command::write_all(os::FileHandle file, std::string_view bytes)
+{
+    return write_all(bytes, [&](std::string_view rest) { return system_.files.write(file, rest); });
+}
+
+// The F05 on standard output, which a reader that does not read holds up:
+// written as a file is, so that a signal stops it at once.
+int Command::write_standard_output(std::string_view bytes)
+{
+    const SystemError error =
+        write_all(bytes, [&](std::string_view rest) { return system_.streams.write_output_part(rest); });
+    if (error == SystemError::interrupted) {
+        return end_interrupted(STANDARD_OUTPUT, "");
+    }
+    return error == SystemError::none ? 0 : fail(STANDARD_OUTPUT, "write", error);
 }
 
 // A device, FIFO or terminal is written as it is: it has no old bytes to
@@ -425,8 +446,7 @@ int Command::write_f05_file(std::string_view output, std::string_view bytes)
 {
     os::Files& files = system_.files;
     if (output == "-") {
-        const SystemError error = system_.streams.write_output(bytes);
-        return error == SystemError::none ? 0 : fail(STANDARD_OUTPUT, "write", error);
+        return write_standard_output(bytes);
     }
     const std::string name(output);
     // A device or a FIFO, also one a link names (/dev/stdout), is written

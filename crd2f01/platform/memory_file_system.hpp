@@ -122,6 +122,11 @@ public:
         error_.append(bytes.data(), bytes.size());
         return SystemError::none;
     }
+    Transfer write_output_part(std::span<const char> bytes) override
+    {
+        output_.append(bytes.data(), bytes.size());
+        return {bytes.size(), SystemError::none};
+    }
 
 private:
     std::string output_;

@@ -172,6 +172,10 @@ SystemError remove_file(const char* name);
 bool stdout_is_terminal();
 // Writes all of `bytes` to standard output, without newline translation.
 SystemError write_stdout(std::span<const char> bytes);
+// One write call to standard output, as write() makes it: count may be
+// less than asked, and a call that waits returns at once after an
+// interrupt.
+Transfer write_stdout_part(std::span<const char> bytes);
 // The same on standard error.
 SystemError write_stderr(std::span<const char> bytes);
 

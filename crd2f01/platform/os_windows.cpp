@@ -463,6 +463,11 @@ SystemError write_stdout(std::span<const char> bytes)
     return write_all(STD_OUTPUT_HANDLE, bytes);
 }
 
+Transfer write_stdout_part(std::span<const char> bytes)
+{
+    return write(FileHandle{reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))}, bytes);
+}
+
 SystemError write_stderr(std::span<const char> bytes)
 {
     return write_all(STD_ERROR_HANDLE, bytes);

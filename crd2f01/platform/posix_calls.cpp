@@ -375,6 +375,11 @@ SystemError write_stdout(std::span<const char> bytes)
     return write_all(STDOUT_FILENO, bytes);
 }
 
+Transfer write_stdout_part(std::span<const char> bytes)
+{
+    return write(FileHandle{STDOUT_FILENO}, bytes);
+}
+
 SystemError write_stderr(std::span<const char> bytes)
 {
     return write_all(STDERR_FILENO, bytes);

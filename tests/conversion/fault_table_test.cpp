@@ -222,6 +222,14 @@ public:
         out.append(bytes.data(), bytes.size());
         return SystemError::none;
     }
+    os::Transfer write_output_part(std::span<const char> bytes) override
+    {
+        if (fails(Call::write_output)) {
+            return {0, SystemError::io_error};
+        }
+        out.append(bytes.data(), bytes.size());
+        return {bytes.size(), SystemError::none};
+    }
     SystemError write_error(std::span<const char> bytes) override
     {
         if (fails(Call::write_error)) {

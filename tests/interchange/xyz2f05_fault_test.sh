@@ -222,6 +222,57 @@ for place in open:INT read:INT read:TERM read:HUP; do
     rm logs/in.fifo
 done
 
+# The interrupt while the F05 waits for a reader that reads nothing: on
+# standard output (by default and as -) and through /dev/stdout, a FIFO
+# that this test holds open at both ends, so that no open waits and nothing
+# is read before the run ends. The run stops at once, saying so, and what
+# reached the FIFO is the F05's start.
+taken_or_ended() { # pid, what is tested: fails as soon as the signal is taken and the write waits on
+    local pid=$1 tries=0
+    while [ -e "/proc/$pid" ] && [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$pid/stat" 2> /dev/null)" != Z ]; do
+        if ! grep -qE '^(SigPnd|ShdPnd):.*[1-9a-f]' "/proc/$pid/status" 2> /dev/null &&
+            grep -qE '^(pipe_write|anon_pipe_write)$' "/proc/$pid/wchan" 2> /dev/null; then
+            kill -KILL "$pid"
+            fail "$2: the signal was taken, and the write waits on"
+        fi
+        tries=$((tries + 1))
+        [ "$tries" -lt 20000 ] || fail "$2: the run never ended"
+    done
+}
+"$xyz2f05" many.xyz > logs/whole.f05
+for output in default - /dev/stdout; do
+    for signal in INT TERM HUP; do
+        mkfifo logs/out.fifo
+        exec 4<> logs/out.fifo 5< logs/out.fifo
+        if [ "$output" = default ]; then
+            "$xyz2f05" many.xyz > logs/out.fifo 2> logs/err &
+        else
+            "$xyz2f05" many.xyz "$output" > logs/out.fifo 2> logs/err &
+        fi
+        pid=$!
+        what="SIG$signal while the F05 waits on $output"
+        wait_in "$pid" 'pipe_write|anon_pipe_write'
+        kill -"$signal" "$pid"
+        taken_or_ended "$pid" "$what"
+        set +e
+        wait "$pid"
+        status=$?
+        set -e
+        exec 4>&-
+        cat <&5 > logs/got
+        exec 5<&-
+        rm logs/out.fifo
+        [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "$what: status $status"
+        told=$([ "$signal" = INT ] && echo interrupted || echo "stopped by SIG$signal")
+        name=$([ "$output" = /dev/stdout ] && echo /dev/stdout || echo 'standard output')
+        [ "$(cat logs/err)" = "xyz2f05: $name: $told" ] || fail "$what said: $(cat logs/err)"
+        size=$(stat -c %s logs/got)
+        [ "$size" -gt 0 ] && [ "$size" -lt "$(stat -c %s logs/whole.f05)" ] &&
+            cmp -s logs/got <(head -c "$size" logs/whole.f05) ||
+            fail "$what: the FIFO got $size bytes, not the F05's start"
+    done
+done
+
 # No memory, at every allocation of a run in turn, by the preloaded
 # allocator: each call alone and with the next one, whatever buffer it is
 # for. A run goes through with the very F05 of a run without faults, or
