@@ -4,11 +4,11 @@
 int main(int argc, char** argv)
 {
     using namespace crd2f01;
-    os::open_closed_standard_streams();
+    const os::ClosedStreams closed = os::open_closed_standard_streams();
     os::install_signal_actions();
     os::HostSystem host;
     const interchange::CommandEnd end =
-        interchange::run_xyz2f05({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)}, host);
+        interchange::run_xyz2f05({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)}, host, closed);
     if (end.interrupted) {
         os::die_by_interrupt();
     }

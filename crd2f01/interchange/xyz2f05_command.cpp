@@ -5,6 +5,7 @@
 #include "crd2f01/interchange/f05_writer.hpp"
 #include "crd2f01/interchange/xyz_read.hpp"
 #include "crd2f01/platform/buffer.hpp"
+#include "crd2f01/records/console.hpp"
 #include "crd2f01/records/diagnostic.hpp"
 
 #include <cstdint>
@@ -122,7 +123,7 @@ private:
 // failure it has told.
 class Command {
 public:
-    explicit Command(os::System system) : system_(system) {}
+    Command(os::System system, os::ClosedStreams closed) : system_(system), closed_(closed) {}
 
     int run(std::span<const char* const> arguments);
     bool interrupted() const { return interrupted_; }
@@ -145,6 +146,7 @@ private:
     int write_f05_file(std::string_view output, std::string_view bytes);
 
     os::System system_;
+    os::ClosedStreams closed_;
     bool interrupted_ = false;
 };
 
@@ -320,9 +322,15 @@ SystemError Command::write_all(os::FileHandle file, std::string_view bytes)
 }
 
 // The F05 on standard output, which a reader that does not read holds up:
-// written as a file is, so that a signal stops it at once.
+// written as a file is, so that a signal stops it at once. One closed at
+// start would take it to the null device.
 int Command::write_standard_output(std::string_view bytes)
 {
+    if (closed_.output) {
+        Diagnostic line(PROGRAM);
+        tell(line.start().name(STANDARD_OUTPUT).put(": ").put(CLOSED_AT_START_TEXT).line());
+        return 1;
+    }
     const SystemError error =
         write_all(bytes, [&](std::string_view rest) { return system_.streams.write_output_part(rest); });
     if (error == SystemError::interrupted) {
@@ -557,9 +565,9 @@ int Command::run(std::span<const char* const> arguments)
 
 } // namespace
 
-CommandEnd run_xyz2f05(std::span<const char* const> arguments, os::System system)
+CommandEnd run_xyz2f05(std::span<const char* const> arguments, os::System system, os::ClosedStreams closed)
 {
-    Command command(system);
+    Command command(system, closed);
 #if defined(__cpp_exceptions)
     try {
         const int status = command.run(arguments);

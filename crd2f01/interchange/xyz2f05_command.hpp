@@ -27,7 +27,10 @@ struct CommandEnd {
 
 // The command on `arguments` (those after the program's name), reading,
 // writing and replacing its files among the system's files, telling on its
-// standard streams and stopping as its signals say.
-CommandEnd run_xyz2f05(std::span<const char* const> arguments, os::System system);
+// standard streams and stopping as its signals say. `closed` tells which
+// of the process's standard streams were closed at start: an F05 for a
+// closed standard output is lost, which is told, and the run fails.
+CommandEnd run_xyz2f05(std::span<const char* const> arguments, os::System system,
+                       os::ClosedStreams closed = {});
 
 } // namespace crd2f01::interchange

@@ -3,19 +3,33 @@
 #include <array>
 
 namespace crd2f01 {
+void Console::tell_closed_at_start()
+{
+    if (output_failed_) {
+        return;
+    }
+    output_failed_ = true;
+    Diagnostic lost;
+    lost.start(STANDARD_OUTPUT).put(CLOSED_AT_START_TEXT);
+    streams_->write_error(lost.line());
+}
+
+void Console::tell_result_lost()
+{
+    tell_closed_at_start();
+    result_lost_ = true;
+}
+
 void Console::to_output(std::span<const char> bytes)
 {
     if (lines_to_error_) {
         streams_->write_error(bytes);
         return;
     }
-    if (output_closed_ && !output_failed_) {
+    if (output_closed_) {
         // Standard output was closed when the run started: its lines go to
         // the null device that took its place.
-        output_failed_ = true;
-        Diagnostic lost;
-        lost.start(STANDARD_OUTPUT).put("closed when the run started; its lines are lost");
-        streams_->write_error(lost.line());
+        tell_closed_at_start();
     }
     const SystemError error = streams_->write_output(bytes);
     if (error == SystemError::none || output_failed_) {

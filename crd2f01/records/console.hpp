@@ -21,6 +21,9 @@ inline constexpr std::size_t CONSOLE_BUFFER_SIZE = 128;
 // How standard output is named in the lines that tell where and why.
 inline constexpr std::string_view STANDARD_OUTPUT = "standard output";
 inline constexpr std::string_view STANDARD_INPUT = "standard input";
+// What standard error says of a standard output closed at start, after
+// its name, when something was to go there.
+inline constexpr std::string_view CLOSED_AT_START_TEXT = "closed when the run started; its lines are lost";
 
 class Console {
 public:
@@ -31,9 +34,14 @@ public:
     // Standard output was closed at start and put on the null device: the
     // first line written there is told on standard error as lost.
     void standard_output_closed() { output_closed_ = true; }
+    bool standard_output_was_closed() const { return output_closed_; }
     // Standard output carries the result: the console's lines go to
     // standard error.
     void lines_to_standard_error() { lines_to_error_ = true; }
+    // The result's first record goes to a standard output closed at start,
+    // which is the null device: told as its lines would be, and the run
+    // fails.
+    void tell_result_lost();
 
     // Writes one record, terminator included, to the console output, which
     // exists from its first use on: unbuffered on a terminal, a small
@@ -73,11 +81,15 @@ public:
     bool used() const { return used_; }
     // Whether the report was the keyboard interrupt's.
     bool interrupted() const { return interrupted_; }
+    // Whether the result went to a standard output closed at start.
+    bool result_lost() const { return result_lost_; }
 
 private:
     // Standard output's own failures never end the run: the first is told
     // on standard error.
     void to_output(std::span<const char> bytes);
+    // The first loss of standard output is told; later ones are not.
+    void tell_closed_at_start();
 
     os::StandardStreams* streams_;
     os::Signals* signals_;
@@ -92,6 +104,7 @@ private:
     bool used_ = false;
     bool reported_ = false;
     bool interrupted_ = false;
+    bool result_lost_ = false;
 };
 
 } // namespace crd2f01

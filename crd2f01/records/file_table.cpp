@@ -169,6 +169,7 @@ FileTable::Connection FileTable::open(std::string_view name, Disposition disposi
     file.regular = probed.kind == os::FileKind::regular && naming != Naming::standard_output;
     if (naming == Naming::standard_output) {
         console_->lines_to_standard_error();
+        file.lost = console_->standard_output_was_closed();
     }
 
     file.block = block_buffer();

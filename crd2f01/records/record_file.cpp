@@ -14,7 +14,7 @@ RecordFile::Opening::~Opening()
 RecordFile::RecordFile(Opening&& opening)
     : name_(std::move(opening.name)), record_(std::move(opening.record)), block_(std::move(opening.block)),
       read_only_(opening.read_only), read_only_reason_(opening.read_only_reason), regular_(opening.regular),
-      identity_(opening.identity), same_as_(opening.same_as)
+      identity_(opening.identity), same_as_(opening.same_as), lost_(opening.lost)
 {
     blocks_.files = opening.files;
     blocks_.signals = opening.signals;

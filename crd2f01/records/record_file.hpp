@@ -65,6 +65,9 @@ public:
         os::FileIdentity identity;
         // The connected file that this one is, by another name or the same.
         const RecordFile* same_as = nullptr;
+        // Standard output closed at start: the null device in its place
+        // takes every record, and the result is lost.
+        bool lost = false;
     };
     explicit RecordFile(Opening&& opening);
     RecordFile(const RecordFile&) = delete;
@@ -135,6 +138,7 @@ private:
     os::FileIdentity identity_;
     // The connected file that this one is, by another name or the same.
     const RecordFile* same_as_ = nullptr;
+    bool lost_ = false;
 
     std::int64_t next_record_ = 1;
     std::int64_t end_of_file_position_ = 0;

@@ -15,7 +15,7 @@ RunEnd RecordRun::end()
     if (failure) {
         console.report_failure(failure);
     }
-    return {console.used() ? 1 : 0, console.interrupted()};
+    return {console.used() || console.result_lost() ? 1 : 0, console.interrupted()};
 }
 
 } // namespace crd2f01

@@ -16,7 +16,8 @@
 namespace crd2f01 {
 
 struct RunEnd {
-    int exit_status = 0; // 0 only when nothing reached standard output
+    // 0 only when nothing reached standard output and no result was lost.
+    int exit_status = 0;
     bool interrupted = false;
 };
 

@@ -103,6 +103,9 @@ Failure RecordWriter::write(RecordFile& file, const FieldLayout& layout, std::sp
     }
     const bool first = file.cut_on_next_write_;
     if (first) {
+        if (file.lost_) {
+            console_->tell_result_lost();
+        }
         if (const Failure failure = cut(file)) {
             return failure;
         }

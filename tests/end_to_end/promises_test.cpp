@@ -292,6 +292,15 @@ const Condition CONDITIONS[] = {
          options.wrapper = {"prlimit", "--fsize=0"};
      },
      "", "crd2f01: standard output: write: File too large\n", 1, "", OLDER},
+    // The table would go to the null device that took standard output's
+    // place: no success, and no file of the run gets it.
+    {"- as the result on a standard output closed at start", Needs::posix,
+     [](const ScratchDirectory& dir, RunOptions& options) {
+         dir.write("F05", SOURCE);
+         options.arguments = {"F05", "-"};
+         options.closed_streams = {1};
+     },
+     "", "crd2f01: standard output: closed when the run started; its lines are lost\n", 1, SOURCE, ""},
 };
 
 std::string file_or_empty(const ScratchDirectory& dir, const std::string& name)

@@ -291,6 +291,24 @@ status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 1 ] || fail "a broken pipe gave status $status"
 [ "$(cat err)" = 'xyz2f05: standard output: write: Broken pipe' ] || fail "a broken pipe said: $(cat err)"
+# Standard output closed at start: the F05 would go to the null device that
+# took its place. Said as crd2f01 says it, no success, and no file gets it.
+for output in standard -; do
+    mkdir closed
+    set +e
+    if [ "$output" = - ]; then
+        (cd closed && "$xyz2f05" ../water.xyz - >&- 2> ../err)
+    else
+        (cd closed && "$xyz2f05" ../water.xyz >&- 2> ../err)
+    fi
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] || fail "a closed standard output ($output): status $status"
+    [ "$(cat err)" = 'xyz2f05: standard output: closed when the run started; its lines are lost' ] ||
+        fail "a closed standard output ($output) said: $(cat err)"
+    [ -z "$(ls -A closed)" ] || fail "a closed standard output ($output): files afterwards: $(ls -A closed)"
+    rmdir closed
+done
 # A file read-only for its user stays as it was.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
     mkdir guarded
