@@ -7,6 +7,7 @@
 // nothing, and an older F05 stays whole.
 #include "crd2f01/conversion/conversion_run.hpp"
 #include "crd2f01/interchange/xyz2f05_command.hpp"
+#include "crd2f01/records/diagnostic.hpp"
 #include "tests/support/f05.hpp"
 #include "tests/support/scratch.hpp"
 
@@ -529,12 +530,14 @@ void sweep_xyz2f05(const CommandRow& row)
                 // the input once it is read: the run goes through. So does
                 // one whose older file's owner and group could not be
                 // kept, told in one line.
-                EXPECT_EQ(files.err, call != Call::keep_owner
-                                         ? ""
-                                         : "xyz2f05: " + (dir / row.output).string() +
-                                               ": the older file's owner and group could not be kept: " +
-                                               io_error + "\n")
-                    << where;
+                // The name as every message shows it (escaped where it
+                // holds a backslash, as on Windows).
+                Diagnostic kept("xyz2f05");
+                kept.start()
+                    .name((dir / row.output).string())
+                    .put(": the older file's owner and group could not be kept: ")
+                    .put(io_error);
+                EXPECT_EQ(files.err, call != Call::keep_owner ? "" : std::string(kept.line())) << where;
                 EXPECT_EQ(result, complete) << where;
                 continue;
             }
