@@ -29,7 +29,9 @@ struct Conversion {
 };
 
 // Runs the very conversion `crd2f01` makes of a file F05 holding `f05`
-// into a new F01.F05, byte for byte.
+// into a new F01.F05, byte for byte, but for the hint for a file of
+// another kind: it names the tool that makes an F05, with no command
+// naming a file F05 that the caller does not have.
 Conversion convert(std::string_view f05);
 
 // convert() of each source, on `threads` threads (0: one a processor),
@@ -74,8 +76,13 @@ struct F05Options {
 Written write_f05(const Molecule& molecule, const F05Options& options = {});
 
 // The atoms of an F05 as crd2f01 converts them (each coordinate the value
-// of the text it writes), or why it does not convert.
+// of the text it writes), or why it does not convert. The error calls the
+// bytes F05, as convert() does; with a `name` (the file they were read
+// from), it calls them by that name, and the hint for a file of another
+// kind gives the command that makes an F05 of that file. An empty name is
+// none.
 Read read_f05(std::string_view f05);
+Read read_f05(std::string_view f05, std::string_view name);
 
 // The atoms of an F01.F05 table.
 Read read_table(std::string_view f01);

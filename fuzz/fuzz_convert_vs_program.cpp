@@ -68,7 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int status = 0;
     {
         RecordRun run({files, console, signals});
-        status = run_on(run, {{SOURCE_FILE_NAME, Naming::as_given}, {RESULT_FILE_NAME, Naming::as_given}})
+        // Told, as convert() tells it, that the user has no file F05: only
+        // the hint for another kind of file differs for one they have.
+        status = run_on(run, {{SOURCE_FILE_NAME, Naming::as_given},
+                              {RESULT_FILE_NAME, Naming::as_given},
+                              SourceName::held_bytes})
                      .exit_status;
     }
     const std::string result = contents(here / RESULT_FILE_NAME);

@@ -179,7 +179,7 @@ Failure read_atomic_numbers(RecordRun& run, RecordFile& source, AtomTable& table
 
 // After a search that found no marker record: a line on standard error
 // when the source's first records show it to be another kind of file.
-Failure tell_file_kind(RecordRun& run, RecordFile& source)
+Failure tell_file_kind(RecordRun& run, RecordFile& source, SourceName named)
 {
     if (const Failure f = run.reader.rewind(source)) {
         return f;
@@ -197,7 +197,7 @@ Failure tell_file_kind(RecordRun& run, RecordFile& source)
         }
         more = read.outcome == ReadOutcome::record && test.take(record);
     }
-    if (tell_file_kind(run.console.diagnostic(), test.kind(), source.name())) {
+    if (tell_file_kind(run.console.diagnostic(), test.kind(), source.name(), Reads::f05, named)) {
         run.console.write_diagnostic();
     }
     return {};
@@ -209,7 +209,8 @@ Failure tell_file_kind(RecordRun& run, RecordFile& source)
 // read from. Without a marker record it prints "*** Data Not Found ***"
 // (after "*** Read Error ***" when a record could not be read). Returns a
 // failure only when the record layer ends the run.
-Failure locate_coordinate_block(RecordRun& run, RecordFile& source, RecordMark& marker, bool& found)
+Failure locate_coordinate_block(RecordRun& run, RecordFile& source, SourceName named, RecordMark& marker,
+                                bool& found)
 {
     Console& console = run.console;
     std::int64_t count = 0; // the records read
@@ -255,7 +256,7 @@ Failure locate_coordinate_block(RecordRun& run, RecordFile& source, RecordMark& 
             marker_rule(console.diagnostic()).put(")");
         }
         const Failure failure = print_and_diagnose(console, DATA_NOT_FOUND_MESSAGE);
-        return failure || count == 0 ? failure : tell_file_kind(run, source);
+        return failure || count == 0 ? failure : tell_file_kind(run, source, named);
     }
 }
 
@@ -273,7 +274,7 @@ Failure convert(RecordRun& run, const RunFiles& files, AtomTable& table)
     if (result.failure) {
         return result.failure;
     }
-    const SourceRead read = read_source(run, *source.file, table);
+    const SourceRead read = read_source(run, *source.file, table, files.source_named);
     if (!read.complete) {
         return read.failure; // the conversion's own stop, or a failure
     }
@@ -282,12 +283,12 @@ Failure convert(RecordRun& run, const RunFiles& files, AtomTable& table)
 
 } // namespace
 
-SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table)
+SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table, SourceName named)
 {
     // Pass 1: find the marker record.
     RecordMark marker;
     bool found = false;
-    if (const Failure f = locate_coordinate_block(run, source, marker, found)) {
+    if (const Failure f = locate_coordinate_block(run, source, named, marker, found)) {
         return {f, false};
     }
 

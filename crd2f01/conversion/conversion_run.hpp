@@ -11,6 +11,7 @@
 #include "crd2f01/conversion/atom_table.hpp"
 #include "crd2f01/formats/f01.hpp"
 #include "crd2f01/formats/f05.hpp"
+#include "crd2f01/formats/file_kind.hpp"
 #include "crd2f01/records/record_run.hpp"
 
 #include <array>
@@ -32,7 +33,9 @@ struct SourceRead {
     Failure failure;
     bool complete = false;
 };
-SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table);
+// `named` tells what the source's name is to the user, for the hint given
+// when it looks like another kind of file.
+SourceRead read_source(RecordRun& run, RecordFile& source, AtomTable& table, SourceName named);
 
 // A file of the run: the name it is opened by, and where the name comes
 // from (for a name of the environment's, a variable may replace it).
@@ -45,6 +48,7 @@ struct RunFile {
 struct RunFiles {
     RunFile source{SOURCE_FILE_NAME, Naming::environment};
     RunFile result{RESULT_FILE_NAME, Naming::environment};
+    SourceName source_named = SourceName::file; // held bytes: a hint names no file of the user's
 };
 
 // The whole run on a record layer of the caller's, to its end, without

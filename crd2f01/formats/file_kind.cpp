@@ -241,15 +241,19 @@ FileKind FileKindTest::kind() const
     return atom_lines_ && records_ >= 2 ? FileKind::xyz_list : FileKind::unknown;
 }
 
-bool tell_file_kind(Diagnostic& line, FileKind kind, std::string_view source, Reads reads)
+bool tell_file_kind(Diagnostic& line, FileKind kind, std::string_view source, Reads reads, SourceName named)
 {
     const bool standard_input = source == STANDARD_INPUT;
+    const bool held = named == SourceName::held_bytes;
     if (kind == FileKind::f05) {
         if (reads == Reads::f05) {
             return false;
         }
-        line.start(source).put(
-            "this looks like an F05 already, not an XYZ; crd2f01 converts it as it is: crd2f01 ");
+        line.start(source).put("this looks like an F05 already, not an XYZ; crd2f01 converts it as it is");
+        if (held) {
+            return true;
+        }
+        line.put(": crd2f01 ");
         if (standard_input) {
             line.put("-");
         } else {
@@ -265,7 +269,17 @@ bool tell_file_kind(Diagnostic& line, FileKind kind, std::string_view source, Re
         .put("this looks like ")
         .put(words.looks_like)
         .put(reads == Reads::xyz ? ", not an XYZ" : ", not an F05")
-        .put("; make an F05 of it with: ");
+        .put("; ");
+    if (held) {
+        // No ending to know the format by: Open Babel is told it.
+        if (words.format.empty()) {
+            line.put("xyz2f05 makes an F05 of it");
+        } else {
+            line.put("obabel makes an F05 of it (-i").put(words.format).put(" -of05)");
+        }
+        return true;
+    }
+    line.put("make an F05 of it with: ");
     // The F05 is named after the source, with ".f05" for its ending, and
     // never as the source itself.
     const std::string_view stem = source.substr(0, ending_of(source));

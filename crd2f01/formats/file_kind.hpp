@@ -55,10 +55,20 @@ private:
 // fault is the line it named).
 enum class Reads : std::uint8_t { f05, xyz };
 
+// What the source's name is to whoever reads the hint: a file's name (or
+// standard input), which a command can name; or the name a run gives bytes
+// that its caller holds in memory, which no file of theirs has.
+enum class SourceName : std::uint8_t {
+    file,
+    held_bytes,
+};
+
 // Starts the line that tells what the source looks like and which command
 // makes an F05 of it (for an F05, the one that converts it), with the
-// source's own name in the command (standard input as "-"); false, and no
-// line, for an unknown kind or one the program reads.
-bool tell_file_kind(Diagnostic& line, FileKind kind, std::string_view source, Reads reads = Reads::f05);
+// source's own name in the command (standard input as "-"); for held
+// bytes, the tool alone, since a command would name a file that does not
+// exist. False, and no line, for an unknown kind or one the program reads.
+bool tell_file_kind(Diagnostic& line, FileKind kind, std::string_view source, Reads reads = Reads::f05,
+                    SourceName named = SourceName::file);
 
 } // namespace crd2f01

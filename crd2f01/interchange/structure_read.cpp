@@ -174,17 +174,17 @@ std::string read_row(std::string_view record, MoleculeAtom& atom)
 
 } // namespace
 
-Structure read_f05(std::string_view name, std::string_view bytes)
+Structure read_f05(std::string_view name, std::string_view bytes, SourceName named)
 {
     os::ByteView source(bytes);
-    Structure structure = read_f05(name, source);
+    Structure structure = read_f05(name, source, named);
     if (structure.ok()) {
         structure.title = title_of(bytes);
     }
     return structure;
 }
 
-Structure read_f05(std::string_view name, os::ByteSource& bytes)
+Structure read_f05(std::string_view name, os::ByteSource& bytes, SourceName named)
 {
     Structure structure;
     // The source is the one file; a source that cannot be rewound is kept
@@ -202,7 +202,7 @@ Structure read_f05(std::string_view name, os::ByteSource& bytes)
     const FileTable::Connection source =
         run.files.open(name, Disposition::must_exist, Access::read, Naming::as_given);
     const SourceRead read =
-        source.failure ? SourceRead{source.failure, false} : read_source(run, *source.file, *table);
+        source.failure ? SourceRead{source.failure, false} : read_source(run, *source.file, *table, named);
     if (read.failure) {
         run.console.report_failure(read.failure);
     }

@@ -5,6 +5,7 @@
 // as crd2f01 frames its files.
 #pragma once
 
+#include "crd2f01/formats/file_kind.hpp"
 #include "crd2f01/interchange/molecule.hpp"
 #include "crd2f01/platform/byte_source.hpp"
 
@@ -28,14 +29,16 @@ struct Structure {
     bool ok() const { return error.empty(); }
 };
 
-// `name` is what messages call the file. Only what the conversion reads
-// of the bytes is read: a source (a stream that another program holds
-// open) is read as a run reads its file, no further than the conversion
-// needs, and what cannot be rewound is kept as the run keeps a pipe (in
-// memory, then in a temporary file). From a source, the title is left to
-// title_of() of its first bytes.
-Structure read_f05(std::string_view name, std::string_view bytes);
-Structure read_f05(std::string_view name, os::ByteSource& source);
+// `name` is what messages call the file, and `named` what it is to the
+// user: a file's name, which the hint for another kind of file puts in its
+// command, or only the name given bytes held in memory. Only what the
+// conversion reads of the bytes is read: a source (a stream that another
+// program holds open) is read as a run reads its file, no further than the
+// conversion needs, and what cannot be rewound is kept as the run keeps a
+// pipe (in memory, then in a temporary file). From a source, the title is
+// left to title_of() of its first bytes.
+Structure read_f05(std::string_view name, std::string_view bytes, SourceName named = SourceName::file);
+Structure read_f05(std::string_view name, os::ByteSource& source, SourceName named = SourceName::file);
 // An F05's title: its first record, framed as crd2f01 frames it, without
 // surrounding blanks; `bytes` need hold no more than the first 64 KiB.
 std::string title_of(std::string_view bytes);

@@ -146,7 +146,7 @@ int crd2f01_read_table(const char* f01, std::size_t size, crd2f01_molecule* out)
 
 int crd2f01_read_f05(const char* f05, std::size_t size, crd2f01_molecule* out)
 {
-    return read_molecule(crd2f01::read_f05, f05, size, out);
+    return read_molecule([](std::string_view bytes) { return crd2f01::read_f05(bytes); }, f05, size, out);
 }
 
 void crd2f01_molecule_free(crd2f01_molecule* molecule)

@@ -33,10 +33,13 @@ Conversion convert(std::string_view f05)
     // handler.
     os::HostSignals signals;
     // The files by their own names, as a run in a directory holding F05
-    // opens them (no variable of the environment looked up).
+    // opens them (no variable of the environment looked up); but no file F05
+    // holds the bytes, so no hint names one.
     RecordRun run({files, console, signals});
-    conversion.status =
-        run_on(run, {{SOURCE_FILE_NAME, Naming::as_given}, {RESULT_FILE_NAME, Naming::as_given}}).exit_status;
+    conversion.status = run_on(run, {{SOURCE_FILE_NAME, Naming::as_given},
+                                     {RESULT_FILE_NAME, Naming::as_given},
+                                     SourceName::held_bytes})
+                            .exit_status;
     conversion.console = console.output();
     conversion.diagnostics = console.error();
     if (std::optional<std::string> result = files.take(RESULT_FILE_NAME)) {
@@ -71,7 +74,12 @@ Written write_f05(const Molecule& molecule, const F05Options& options)
 
 Read read_f05(std::string_view f05)
 {
-    return as_read(interchange::read_f05(SOURCE_FILE_NAME, f05));
+    return as_read(interchange::read_f05(SOURCE_FILE_NAME, f05, SourceName::held_bytes));
+}
+
+Read read_f05(std::string_view f05, std::string_view name)
+{
+    return name.empty() ? read_f05(f05) : as_read(interchange::read_f05(name, f05, SourceName::file));
 }
 
 Read read_table(std::string_view f01)

@@ -14,7 +14,8 @@ namespace {
 
 // The hint for `bytes` read as the run frames records (a line end LF or
 // CR LF), or "" when the kind is unknown or one the program reads.
-std::string hint(std::string_view name, std::string_view bytes, Reads reads = Reads::f05)
+std::string hint(std::string_view name, std::string_view bytes, Reads reads = Reads::f05,
+                 SourceName named = SourceName::file)
 {
     FileKindTest test;
     for (bool more = !bytes.empty(); more;) {
@@ -27,7 +28,7 @@ std::string hint(std::string_view name, std::string_view bytes, Reads reads = Re
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
     }
     Diagnostic line;
-    if (!tell_file_kind(line, test.kind(), name, reads)) {
+    if (!tell_file_kind(line, test.kind(), name, reads, named)) {
         return "";
     }
     return std::string(line.line());
@@ -170,6 +171,44 @@ TEST(FileKind, XyzTwoFiveIsToldOfTheKindsItDoesNotRead)
     }
     // crd2f01 asks only when it found no marker, and is never told to run itself.
     EXPECT_EQ(hint("water.f05", WATER_F05), "");
+}
+
+// Bytes held in memory, which no file of the caller's holds: the tool that
+// makes an F05 of them, and Open Babel's options, but no command naming a
+// file, whatever the name the run gives them.
+TEST(FileKind, HeldBytesAreToldTheToolWithoutACommandOnAFile)
+{
+    const std::string atoms = "O 0 0 0.119\nH 0 0.763 -0.477\n";
+    const std::string molfile = "water\n\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n";
+    const std::string table = std::string(TABLE_HEADER) + "\n";
+    const struct {
+        std::string bytes;
+        std::string hint; // after "crd2f01: F05: this looks like "
+    } cases[] = {
+        {"2\nwater\n" + atoms, "an XYZ file, not an F05; xyz2f05 makes an F05 of it"},
+        {"2\nLattice=\"9 0 0 0 9 0 0 0 9\"\n" + atoms,
+         "an extended XYZ file, not an F05; xyz2f05 makes an F05 of it"},
+        {atoms, "a list of \"element x y z\" lines, not an F05; xyz2f05 makes an F05 of it"},
+        {"ATOM      1  O   HOH     1       0.000   0.000   0.119\n",
+         "a PDB file, not an F05; obabel makes an F05 of it (-ipdb -of05)"},
+        {molfile, "an SDF or MOL file, not an F05; obabel makes an F05 of it (-isdf -of05)"},
+        {"data_water\n", "a CIF file, not an F05; obabel makes an F05 of it (-icif -of05)"},
+        {table,
+         "an F01.F05 table (what crd2f01 writes), not an F05; obabel makes an F05 of it (-if01 -of05)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hint("F05", c.bytes, Reads::f05, SourceName::held_bytes),
+                  "crd2f01: F05" + LOOKS + c.hint + "\n")
+            << c.bytes;
+        // Named by a file of the caller's, the same bytes get its command.
+        EXPECT_NE(hint("F05", c.bytes).find(MAKE), std::string::npos) << c.bytes;
+    }
+    EXPECT_EQ(hint("F05", "no kind\n", Reads::f05, SourceName::held_bytes), "");
+    // xyz2f05's hints likewise.
+    EXPECT_EQ(hint("F05", WATER_F05, Reads::xyz, SourceName::held_bytes),
+              "crd2f01: F05" + LOOKS + "an F05 already, not an XYZ; crd2f01 converts it as it is\n");
+    EXPECT_EQ(hint("F05", "data_water\n", Reads::xyz, SourceName::held_bytes),
+              "crd2f01: F05" + LOOKS + "a CIF file, not an XYZ; obabel makes an F05 of it (-icif -of05)\n");
 }
 
 // The marker is looked for as far as an F05 of 999 atoms has it, and as

@@ -48,7 +48,8 @@ gfortran "$source/examples/convert.f90" $(pkg-config --cflags --libs crd2f01)
 ./a.out > F01.F05
 cmp F01.F05 "$source/examples/benzene/expected.F01.F05"
 # A run that stops prints what crd2f01 prints, on the same streams, and
-# ends the program with crd2f01's status.
+# ends the program with crd2f01's status; the bytes it converts are held
+# in memory, so the hint for the XYZ names the tool, not a command on F05.
 mkdir ../by_crd2f01
 for f05 in empty xyz; do
     case $f05 in
@@ -62,6 +63,7 @@ for f05 in empty xyz; do
     (cd ../by_crd2f01 && "$crd2f01" > out 2> err) || expected=$?
     [ "$status" -eq "$expected" ] && [ "$status" -ne 0 ] ||
         { echo "README's Fortran program exits $status on the $f05 F05, crd2f01 $expected"; exit 1; }
+    sed -i 's/make an F05 of it with: xyz2f05 F05 F05\.f05$/xyz2f05 makes an F05 of it/' ../by_crd2f01/err
     cmp out ../by_crd2f01/out && cmp err ../by_crd2f01/err ||
         { echo "README's Fortran program prints otherwise than crd2f01 on the $f05 F05"; exit 1; }
 done

@@ -100,6 +100,44 @@ TEST(Convert, GivesTheProgramsResultConsoleLinesAndStatus)
         convert("no marker\n").diagnostics.rfind("crd2f01: F05: no marker record among the 1 record", 0), 0u);
 }
 
+// Bytes in memory are in no file F05 of the caller's: the hint for a file of
+// another kind names the tool alone, where the program's names its file F05.
+// Every other byte is the program's; read_f05 with the name of the file the
+// bytes came from gives the program's lines for that file.
+TEST(Convert, TellsHeldBytesOfAnotherKindTheToolNotACommandOnF05)
+{
+    const std::string xyz = "3\nwater\nO 0 0 0.119\nH 0 0.763 -0.477\nH 0 -0.763 -0.477\n";
+    const std::string program_hint =
+        "crd2f01: F05: this looks like an XYZ file, not an F05; make an F05 of it "
+        "with: xyz2f05 F05 F05.f05\n";
+    const std::string held_hint =
+        "crd2f01: F05: this looks like an XYZ file, not an F05; xyz2f05 makes an F05 of it\n";
+    ScratchDirectory dir;
+    dir.write("F05", xyz);
+    const ProgramRun run = run_program(dir.path());
+    std::string expected = own_lines(run.err);
+    ASSERT_NE(expected.find(program_hint), std::string::npos) << expected;
+    expected.replace(expected.find(program_hint), program_hint.size(), held_hint);
+    const Conversion conversion = convert(xyz);
+    EXPECT_EQ(conversion.diagnostics, expected);
+    EXPECT_EQ(conversion.console, run.out);
+    EXPECT_EQ(conversion.status, run.exit_code);
+    EXPECT_NE(read_f05(xyz).error.find(held_hint), std::string::npos) << read_f05(xyz).error;
+    EXPECT_EQ(read_f05(xyz, "").error, read_f05(xyz).error);
+
+    dir.write("water.xyz", xyz);
+    RunOptions named;
+    named.arguments = {"water.xyz"};
+    std::string lines = own_lines(run_program(dir.path(), named).err);
+    ASSERT_TRUE(lines.ends_with("\n")) << lines;
+    lines.pop_back(); // the error ends no line of its own
+    EXPECT_EQ(
+        read_f05(xyz, "water.xyz").error,
+        "not an F05 that converts: *** Data Not Found ***\n*** Read Error ***\n*** Data Not Found ***\n" +
+            lines);
+    EXPECT_NE(lines.find("with: xyz2f05 water.xyz water.f05"), std::string::npos) << lines;
+}
+
 TEST(Convert, EveryPrefixOfTwoExamplesGivesTheWholeResultOrNone)
 {
     // A source cut anywhere, as a file still being written looks: never a
