@@ -6,6 +6,7 @@
 #include "crd2f01/crd2f01.hpp"
 #include "crd2f01/interchange/elements.hpp"
 #include "crd2f01/interchange/f05_writer.hpp"
+#include "crd2f01/interchange/structure_read.hpp"
 #include "crd2f01/library/convert_many.hpp"
 
 #include <pybind11/pybind11.h>
@@ -86,6 +87,42 @@ bool is_text(const py::handle& value)
     return py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value);
 }
 
+// The items of what is given for `what`, in words that name it and say what
+// is `wanted` when it has none (a number, None) or gives them in no order of
+// its own (a set, a dict's keys).
+py::iterator items_of(const py::handle& values, const std::string& what, const char* wanted)
+{
+    if (PyAnySet_Check(values.ptr()) == 0 && PyDict_Check(values.ptr()) == 0) {
+        PyObject* const items = PyObject_GetIter(values.ptr());
+        if (items != nullptr) {
+            return py::reinterpret_steal<py::iterator>(items);
+        }
+        if (PyErr_ExceptionMatches(PyExc_TypeError) == 0) {
+            throw py::error_already_set();
+        }
+        PyErr_Clear();
+    }
+    throw py::type_error(what + ": " + std::string(py::repr(values)) + " is " + wanted);
+}
+
+// A flag: True or False (Python's, or numpy's bool_), never a number, a
+// text or None taken for one.
+bool flag_of(const py::handle& value, const char* what)
+{
+    if (PyBool_Check(value.ptr()) == 0) {
+        const py::object numpy = py::module_::import("sys").attr("modules").attr("get")("numpy");
+        if (numpy.is_none() || !py::isinstance(value, numpy.attr("bool_"))) {
+            throw py::type_error(std::string(what) + ": " + std::string(py::repr(value)) +
+                                 " is not True or False");
+        }
+    }
+    const int set = PyObject_IsTrue(value.ptr());
+    if (set < 0) {
+        throw py::error_already_set();
+    }
+    return set != 0;
+}
+
 // A coordinate: a number (what has __float__), never a text parsed, so
 // that a wrong value is a TypeError naming it, not pybind11's bare cast
 // error. A number beyond a double is an infinity, which the writer
@@ -122,7 +159,8 @@ std::vector<std::array<double, 3>> positions_of(const py::handle& positions)
     const OtherKinds kinds;
     std::vector<std::array<double, 3>> out;
     std::size_t k = 0;
-    for (const py::handle row : py::iter(positions)) {
+    for (const py::handle row :
+         items_of(positions, "positions", "no sequence of rows of x, y, z, one an atom")) {
         ++k;
         const bool text = is_text(row);
         const std::optional<std::size_t> length = text ? std::nullopt : length_of(row);
@@ -152,14 +190,13 @@ public:
     {
         // A text's items are its characters or bytes, a set's and a dict's
         // come in no order of the atoms': none is a list of them.
+        constexpr const char* wanted = "no sequence of integers, one an atom";
         PyObject* const given = values.ptr();
-        if (PyUnicode_Check(given) != 0 || PyBytes_Check(given) != 0 || PyByteArray_Check(given) != 0 ||
-            PyAnySet_Check(given) != 0 || PyDict_Check(given) != 0) {
-            throw py::type_error(std::string(what) + ": " + std::string(py::repr(values)) +
-                                 " is no sequence of integers, one an atom");
+        if (PyUnicode_Check(given) != 0 || PyBytes_Check(given) != 0 || PyByteArray_Check(given) != 0) {
+            throw py::type_error(std::string(what) + ": " + std::string(py::repr(values)) + " is " + wanted);
         }
         const OtherKinds kinds;
-        for (const py::handle value : py::iter(values)) {
+        for (const py::handle value : items_of(values, what, wanted)) {
             const auto refuse = [&] {
                 return py::type_error(std::string(what) + ": " + std::string(py::repr(value)) +
                                       " is not an integer");
@@ -227,6 +264,13 @@ public:
                 (py::isinstance<py::str>(data) ? " (read the file with open(name, \"rb\"))" : ""));
         }
         if (PyObject_GetBuffer(data.ptr(), &view_, PyBUF_SIMPLE) != 0) {
+            if (PyErr_ExceptionMatches(PyExc_BufferError) != 0) {
+                // A view of every other byte, or of a column of a table.
+                const std::string why = std::string(what) + ": bytes in one piece are needed, not a " +
+                                        std::string(py::str(py::type::handle_of(data).attr("__name__"))) +
+                                        " whose bytes are not contiguous (bytes() of it makes one)";
+                py::raise_from(PyExc_BufferError, why.c_str());
+            }
             throw py::error_already_set();
         }
     }
@@ -558,7 +602,7 @@ PYBIND11_MODULE(_crd2f01, module)
     module.def(
         "write_f05",
         [](const py::handle& numbers, const py::handle& positions, const py::object& neq,
-           const py::object& header, bool crlf) {
+           const py::object& header, const py::object& crlf) {
             using crd2f01::interchange::AtomInteger;
             Integers atomic_numbers(numbers, "numbers", AtomInteger::atomic_number);
             std::optional<Integers> neqs;
@@ -577,12 +621,13 @@ PYBIND11_MODULE(_crd2f01, module)
                 }
             }
             crd2f01::F05Options options;
-            options.crlf = crlf;
+            options.crlf = flag_of(crlf, "crlf");
             if (py::isinstance<py::str>(header) || PyObject_CheckBuffer(header.ptr()) != 0) {
                 options.header[0] = record_of(header, 1);
             } else if (!header.is_none()) {
                 std::size_t i = 0;
-                for (const py::handle record : py::iter(header)) {
+                for (const py::handle record :
+                     items_of(header, "header", "no str or bytes, nor a sequence of up to 4 of them")) {
                     if (i == options.header.size()) {
                         throw py::value_error("header: an F05 has 4 header records");
                     }
@@ -656,11 +701,47 @@ PYBIND11_MODULE(_crd2f01, module)
         py::arg("data"),
         "is_table(data: bytes) -> bool: whether the bytes begin as an F01.F05 table does, not as an F05");
     module.def(
-        "read_f05",
-        [](const py::handle& data) { return as_tuple(crd2f01::read_f05(bytes_of(data, "data"))); },
+        "_title_of",
+        [](const py::handle& data) -> py::object {
+            const std::string title = crd2f01::interchange::title_of(HeldBuffer(data, "data").bytes());
+            PyObject* const text =
+                PyUnicode_DecodeUTF8(title.data(), static_cast<Py_ssize_t>(title.size()), nullptr);
+            if (text != nullptr) {
+                return py::reinterpret_steal<py::str>(text);
+            }
+            if (PyErr_ExceptionMatches(PyExc_UnicodeDecodeError) == 0) {
+                throw py::error_already_set();
+            }
+            PyErr_Clear();
+            return py::bytes(title); // as a header of bytes is written back
+        },
         py::arg("data"),
-        "read_f05(data: bytes) -> (numbers, positions, neq): the atoms as crd2f01 converts them, in "
-        "angstrom");
+        "_title_of(data: bytes) -> str or bytes: an F05's title, its first record without the blanks "
+        "around it; bytes when it is not UTF-8");
+    module.def(
+        "read_f05",
+        [](const py::handle& data, const py::object& name) {
+            // A path as the file system holds it: its bytes, whatever they are.
+            std::string named;
+            if (!name.is_none()) {
+                const py::module_ os = py::module_::import("os");
+                if (!py::isinstance<py::str>(name) && !py::isinstance<py::bytes>(name) &&
+                    !py::isinstance(name, os.attr("PathLike"))) {
+                    throw py::type_error("name: " + std::string(py::repr(name)) +
+                                         " is not a file's name (a str, bytes or os.PathLike)");
+                }
+                named = py::bytes(os.attr("fsencode")(name));
+                if (named.find('\0') != std::string::npos) {
+                    throw py::value_error("name: " + std::string(py::repr(name)) +
+                                          " holds a NUL byte, which no file's name does");
+                }
+            }
+            return as_tuple(crd2f01::read_f05(bytes_of(data, "data"), named));
+        },
+        py::arg("data"), py::kw_only(), py::arg("name") = py::none(),
+        "read_f05(data: bytes, *, name=None) -> (numbers, positions, neq): the atoms as crd2f01 converts "
+        "them, in angstrom; name: the file the bytes were read from, which the error names (and the "
+        "command that makes an F05 of a file of another kind)");
     module.def(
         "read_table",
         [](const py::handle& data) { return as_tuple(crd2f01::read_table(bytes_of(data, "data"))); },

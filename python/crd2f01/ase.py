@@ -5,10 +5,11 @@
     write("F05", atoms)
 
 An F05 is read as crd2f01 converts it, each position the value of the text
-crd2f01 writes for it; NEQ comes in atoms.arrays["neq"], and write() keeps
-it. ASE 3.23 and later also find the formats "f05" and "f01" themselves
-(ase.io.read("F05", format="f05")), through the ase.ioformats entry points
-F05_FORMAT and F01_FORMAT below.
+crd2f01 writes for it; NEQ comes in atoms.arrays["neq"] and the title in
+atoms.info["comment"], and write() keeps both. It needs numpy and ASE,
+which crd2f01 itself does not. ASE 3.23 and later also find the formats
+"f05" and "f01" themselves (ase.io.read("F05", format="f05")), through the
+ase.ioformats entry points F05_FORMAT and F01_FORMAT below.
 """
 
 import io
@@ -16,7 +17,7 @@ import os
 import warnings
 
 from . import convert, is_table, read_f05 as _read_f05, read_table as _read_table, write_f05 as _write_f05
-from ._crd2f01 import _LeftOut, _Omitted, _fit_title, _no_element
+from ._crd2f01 import _LeftOut, _Omitted, _fit_title, _no_element, _title_of
 
 try:
     from ase.utils.plugins import ExternalIOFormat
@@ -33,8 +34,28 @@ F01_FORMAT = ExternalIOFormat(desc="crd2f01's F01.F05 table (angstrom)", code="1
                               glob="F01.F05", ext="f01", magic=b"| Z ||NEQ||*")
 
 
+def _needed():
+    """numpy and ASE are there, or an ImportError of the same type says what
+    crd2f01.ase needs and how to get it (this module imports without them,
+    so that ASE's entry points and crd2f01 itself load)."""
+    try:
+        import numpy  # noqa: F401
+        import ase  # noqa: F401
+    except ImportError as missing:
+        kind = ModuleNotFoundError if isinstance(missing, ModuleNotFoundError) else ImportError
+        raise kind(f"crd2f01.ase needs numpy and ASE ({missing}); crd2f01's other functions need neither. "
+                   "Install both where this Python gets its packages (pip install numpy ase, where an index "
+                   "is reachable); without an index, Debian's python3-ase gives them to /usr/bin/python3 and "
+                   "to a venv of it made with python3 -m venv --system-site-packages",
+                   name=missing.name, path=missing.path) from missing
+
+
+def _is_path(file):
+    return isinstance(file, (str, bytes, os.PathLike))
+
+
 def _contents(file):
-    if isinstance(file, (str, bytes, os.PathLike)):
+    if _is_path(file):
         with open(file, "rb") as f:
             return f.read()
     data = file.read()
@@ -62,18 +83,30 @@ def _atoms(numbers, positions, neq):
     return atoms
 
 
+def _f05_atoms(data, name):
+    """The atoms of an F05, its title in info["comment"] (bytes when it is
+    not UTF-8, as a header of bytes is written back)."""
+    atoms = _atoms(*_read_f05(data, name=name))
+    atoms.info["comment"] = _title_of(data)
+    return atoms
+
+
 def read(file):
-    """The atoms of an F05 or an F01.F05 table (a name or a binary file)."""
+    """The atoms of an F05 or an F01.F05 table (a name or a binary file);
+    an F05's title, its first record, in atoms.info["comment"]. A name is
+    what the error for a file that is no F05 names."""
+    _needed()
     data = _contents(file)
+    name = os.fsencode(file) if _is_path(file) else None
     if not is_table(data):
-        return _atoms(*_read_f05(data))
+        return _f05_atoms(data, name)
     try:
         return _atoms(*_read_table(data))
     except ValueError as not_table:
         # No table is an F05, but an F05 may have the table's header as its
         # title: crd2f01 converts it.
         try:
-            return _atoms(*_read_f05(data))
+            return _f05_atoms(data, name)
         except ValueError:
             raise not_table from None
 
@@ -84,7 +117,7 @@ _ARRAYS_DROPPED = {"initial_charges": _Omitted.charges, "initial_magmoms": _Omit
                    "momenta": _Omitted.momenta, "tags": _Omitted.tags, "masses": _Omitted.masses}
 
 
-def _dropped(atoms, left_out):
+def _dropped(atoms, left_out, title_key=None):
     import numpy
     from ase.data import atomic_masses
 
@@ -103,7 +136,8 @@ def _dropped(atoms, left_out):
     if atoms.constraints:
         left_out.add(_Omitted.constraints)
     for key in atoms.info:
-        left_out.add(_Omitted.info, str(key))
+        if key != title_key:
+            left_out.add(_Omitted.info, str(key))
     if atoms.calc is not None:
         results = getattr(atoms.calc, "results", None)
         for result in results or ():
@@ -120,22 +154,47 @@ def _fitted(header, left_out):
     (write_f05 refuses one that does not fit)."""
     if isinstance(header, (str, bytes, bytearray, memoryview)):
         return _fit_title(header, left_out)
-    records = list(header)
+    if isinstance(header, (set, frozenset, dict)):
+        return header  # in no order of its own: write_f05 refuses it in its words
+    try:
+        records = list(header)
+    except TypeError:
+        return header  # no records at all: likewise
     if records:
         records[0] = _fit_title(records[0], left_out)
     return records
 
 
-def _f05_of(atoms, header, crlf):
+def _one_structure(atoms):
+    """An ase.Atoms, or a TypeError that says what is wanted (an F05 holds
+    one molecule: a list of them is refused, not cut to its first)."""
+    from ase import Atoms
+
+    if isinstance(atoms, Atoms):
+        return
+    given = type(atoms).__name__
+    if isinstance(atoms, (list, tuple)) and atoms and all(isinstance(a, Atoms) for a in atoms):
+        raise TypeError(f"atoms: an ase.Atoms is needed, not a {given} of {len(atoms)}: an F05 holds one "
+                        "molecule, so write each to an F05 of its own")
+    raise TypeError(f"atoms: an ase.Atoms is needed, not {given}")
+
+
+def _f05_of(atoms, header, crlf, titled=True):
     """The F05 bytes of the atoms, and what an F05 cannot hold, which is
-    left out."""
+    left out. Without a header, the title is a str (or bytes) in
+    info["comment"] when `titled`, else the chemical formula."""
+    _one_structure(atoms)
     _elements_only(atoms.numbers)
     neq = atoms.arrays.get("neq")
     left_out = _LeftOut()
-    header = _fitted(header if header is not None else [atoms.get_chemical_formula()], left_out)
+    comment = atoms.info.get("comment")
+    title_key = "comment" if header is None and titled and isinstance(comment, (str, bytes)) else None
+    if header is None:
+        header = [comment if title_key else atoms.get_chemical_formula()]
+    header = _fitted(header, left_out)
     f05 = _write_f05(atoms.numbers, atoms.positions, neq=None if neq is None else list(neq), header=header,
                      crlf=crlf)
-    _dropped(atoms, left_out)
+    _dropped(atoms, left_out, title_key)
     return f05, left_out
 
 
@@ -148,7 +207,7 @@ def _tell_dropped(left_out):
 
 
 def _put(file, data):
-    if isinstance(file, (str, bytes, os.PathLike)):
+    if _is_path(file):
         with open(file, "wb") as f:
             f.write(data)
     elif isinstance(file, io.TextIOBase):
@@ -166,11 +225,14 @@ def _put(file, data):
 
 def write(file, atoms, *, header=None, crlf=False):
     """Writes the atoms as an F05 (a name or a binary file); header: up to
-    four records, the chemical formula when not given. The first, the
-    title, is fitted as xyz2f05 fits its title (cut to one record, or left
-    out when crd2f01 would take it for the marker record), with the warning
-    that tells what else is left out. Into a text stream only what is text:
-    a header of bytes that are not UTF-8 is refused."""
+    four records, when not given the title alone: atoms.info["comment"]
+    (a str, or bytes as read() gives a title that is not UTF-8), else the
+    chemical formula. The title is fitted as xyz2f05 fits its title (cut to
+    one record, or left out when crd2f01 would take it for the marker
+    record), with the warning that tells what else is left out. Into a text
+    stream only what is text: a header of bytes that are not UTF-8 is
+    refused."""
+    _needed()
     f05, dropped = _f05_of(atoms, header, crlf)
     _put(file, f05)
     _tell_dropped(dropped)
@@ -190,7 +252,9 @@ def read_f01(fileobj):
 
 
 def write_f01(fileobj, atoms):
-    """The F01.F05 table crd2f01 makes of the atoms' F05."""
-    f05, dropped = _f05_of(atoms, None, False)
+    """The F01.F05 table crd2f01 makes of the atoms' F05, which holds no
+    title: info["comment"] is left out as the rest of the info is."""
+    _needed()
+    f05, dropped = _f05_of(atoms, None, False, titled=False)
     _put(fileobj, convert(f05).result)
     _tell_dropped(dropped)

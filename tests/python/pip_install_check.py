@@ -41,6 +41,7 @@ def installed(examples):
             expected = f.read()
         if (run.result, run.console, run.diagnostics, run.status) != (expected, b"", "", 0):
             fail("{}: the conversion differs from expected.F01.F05 ({!r})".format(name, run))
+    ase_needed(os.path.join(examples, "water", "F05"))
     found = importlib.metadata.entry_points()
     found = found.select(group="ase.ioformats") if hasattr(found, "select") else found.get("ase.ioformats", [])
     formats = {e.name: e.load() for e in found}
@@ -49,6 +50,27 @@ def installed(examples):
     if importlib.metadata.version("crd2f01") != crd2f01.__version__:
         fail("the metadata's version is not the package's " + crd2f01.__version__)
     sys.stdout.write(importlib.metadata.distribution("crd2f01").read_text("METADATA"))
+
+
+def ase_needed(f05):
+    """crd2f01.ase reads with numpy and ASE, and without them says what it
+    needs (the ImportError chained), where a bare import error said nothing."""
+    import crd2f01.ase
+
+    try:
+        import ase  # noqa: F401
+        import numpy  # noqa: F401
+    except ImportError:
+        try:
+            crd2f01.ase.read(f05)
+        except ImportError as e:
+            if not str(e).startswith("crd2f01.ase needs numpy and ASE (") or "python3-ase" not in str(e) or \
+                    not isinstance(e.__cause__, ImportError):
+                fail("crd2f01.ase without numpy or ASE said: {!r}, from {!r}".format(e, e.__cause__))
+            return
+        fail("crd2f01.ase.read read without numpy or ASE")
+    if crd2f01.ase.read(f05).info != {"comment": "water H2O"}:
+        fail("crd2f01.ase.read lost the title")
 
 
 def missing():

@@ -83,6 +83,8 @@ def test_numpy_arrays_are_sequences_like_any_other():
     numbers, positions, neq = molecule(8, 4)
     as_lists = crd2f01.write_f05(numbers, positions, neq=neq)
     assert crd2f01.write_f05(numpy.array(numbers), numpy.array(positions), neq=numpy.array(neq)) == as_lists
+    assert crd2f01.write_f05(numbers, positions, crlf=numpy.bool_(True)) == crd2f01.write_f05(
+        numbers, positions, crlf=True)
     # Without NEQ the atoms are numbered in their order.
     assert crd2f01.read_f05(crd2f01.write_f05(numbers, numpy.array(positions)))[2] == list(range(1, 9))
 
@@ -105,6 +107,7 @@ def test_numpy_arrays_are_sequences_like_any_other():
     (lambda: crd2f01.write_f05([6], [[0, 0, 0]], header=[""] * 5), "header: an F05 has 4 header records"),
     (lambda: crd2f01.read_f05(b"no marker\n"), "not an F05 that converts: *** Data Not Found ***"),
     (lambda: crd2f01.read_table(b"no table\n"), "F01.F05:1: not an F01.F05 table"),
+    (lambda: crd2f01.read_f05(b"", name="a\0b"), "name: 'a\\x00b' holds a NUL byte, which no file's name does"),
 ])
 def test_refusals_raise_value_error_in_the_programs_words(call, words):
     with pytest.raises(ValueError) as refused:
@@ -124,11 +127,96 @@ def test_refusals_raise_value_error_in_the_programs_words(call, words):
     (lambda: crd2f01.write_f05([6], [[0, 0, 0]], header=[5]), "header: record 1, 5, is not a str or bytes"),
     (lambda: crd2f01.convert("h1\nh2\n"), "f05: a bytes-like object is needed, not str"),
     (lambda: crd2f01.read_table(None), "data: a bytes-like object is needed, not NoneType"),
+    # What has no items, or none in an order of its own, where a list of
+    # them is wanted; a flag that is not one.
+    (lambda: crd2f01.write_f05(None, [[0, 0, 0]]), "numbers: None is no sequence of integers, one an atom"),
+    (lambda: crd2f01.write_f05(6, [[0, 0, 0]]), "numbers: 6 is no sequence of integers, one an atom"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], neq=1), "neq: 1 is no sequence of integers, one an atom"),
+    (lambda: crd2f01.write_f05([6], None), "positions: None is no sequence of rows of x, y, z, one an atom"),
+    (lambda: crd2f01.write_f05([6], {(0, 0, 0)}),
+     "positions: {(0, 0, 0)} is no sequence of rows of x, y, z, one an atom"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], header=5),
+     "header: 5 is no str or bytes, nor a sequence of up to 4 of them"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], header={"a", "b"}), "header: {'"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], crlf="yes"), "crlf: 'yes' is not True or False"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], crlf=1), "crlf: 1 is not True or False"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], crlf=None), "crlf: None is not True or False"),
+    (lambda: crd2f01.read_f05(b"", name=5), "name: 5 is not a file's name (a str, bytes or os.PathLike)"),
 ])
 def test_values_of_the_wrong_kind_are_type_errors_that_name_them(call, words):
     with pytest.raises(TypeError) as refused:
         call()
     assert str(refused.value).startswith(words)
+
+
+def test_bytes_not_in_one_piece_are_a_buffer_error_that_names_the_argument():
+    water = (EXAMPLES / "water" / "F05").read_bytes()
+    for call, what in [(crd2f01.convert, "f05"), (crd2f01.read_f05, "data"), (crd2f01.is_table, "data"),
+                       (lambda data: crd2f01.convert_many([water, data]), "sources: each")]:
+        with pytest.raises(BufferError) as refused:
+            call(memoryview(water)[::2])
+        assert str(refused.value) == (what + ": bytes in one piece are needed, not a memoryview whose bytes are"
+                                      " not contiguous (bytes() of it makes one)")
+        assert isinstance(refused.value.__cause__, BufferError)  # Python's own, kept
+
+
+XYZ = b"3\nwater\nO 0 0 0.119\nH 0 0.763 -0.477\nH 0 -0.763 -0.477\n"
+PDB = b"HETATM    1  O   HOH     1       0.000   0.000   0.119  1.00  0.00           O\n"
+LOOKS_XYZ = "this looks like an XYZ file, not an F05; "
+
+
+def hint_of(said):
+    """The line that tells what the bytes look like, of a conversion's
+    diagnostics or a refusal's words."""
+    lines = [line for line in said.splitlines() if ": this looks like " in line]
+    assert len(lines) == 1, said
+    return lines[0]
+
+
+def told(call):
+    try:
+        return call().diagnostics
+    except ValueError as refused:
+        return str(refused)
+
+
+# Bytes in memory are held by no file: the hint names the tool, never a
+# command on a file F05 the caller does not have. With a name, the file's.
+@pytest.mark.parametrize("call,hint", [
+    (lambda: crd2f01.convert(XYZ), "crd2f01: F05: " + LOOKS_XYZ + "xyz2f05 makes an F05 of it"),
+    (lambda: crd2f01.convert_many([XYZ])[0], "crd2f01: F05: " + LOOKS_XYZ + "xyz2f05 makes an F05 of it"),
+    (lambda: crd2f01.read_f05(XYZ), "crd2f01: F05: " + LOOKS_XYZ + "xyz2f05 makes an F05 of it"),
+    (lambda: crd2f01.read_f05(PDB),
+     "crd2f01: F05: this looks like a PDB file, not an F05; obabel makes an F05 of it (-ipdb -of05)"),
+    (lambda: crd2f01.read_f05(XYZ, name=""), "crd2f01: F05: " + LOOKS_XYZ + "xyz2f05 makes an F05 of it"),
+    (lambda: crd2f01.read_f05(XYZ, name="water.xyz"),
+     "crd2f01: water.xyz: " + LOOKS_XYZ + "make an F05 of it with: xyz2f05 water.xyz water.f05"),
+    (lambda: crd2f01.read_f05(PDB, name=Path("dir/x.pdb")),
+     "crd2f01: dir/x.pdb: this looks like a PDB file, not an F05; make an F05 of it with: obabel dir/x.pdb"
+     " -O dir/x.f05"),
+    (lambda: crd2f01.read_f05(XYZ, name=b"\xff.xyz"),
+     "crd2f01: \\xff.xyz: " + LOOKS_XYZ + "make an F05 of it with: xyz2f05 $'\\xff.xyz' $'\\xff.f05'"),
+])
+def test_the_hint_names_a_file_only_where_the_caller_named_one(call, hint):
+    assert hint_of(told(call)) == hint
+
+
+def test_without_numpy_crd2f01_ase_says_what_it_needs(monkeypatch):
+    import sys
+
+    water = EXAMPLES / "water" / "F05"
+    for absent in ("numpy", "ase"):
+        with monkeypatch.context() as patched:
+            patched.setitem(sys.modules, absent, None)  # an import of it then fails, as where it is missing
+            for call in (lambda: crd2f01.ase.read(water), lambda: crd2f01.ase.write(io.BytesIO(), None),
+                         lambda: crd2f01.ase.write_f01(io.BytesIO(), None)):
+                with pytest.raises(ModuleNotFoundError) as missing:
+                    call()
+                said = str(missing.value)
+                assert said.startswith("crd2f01.ase needs numpy and ASE ("), said
+                assert "python3-ase" in said and "python3 -m venv --system-site-packages" in said
+                assert isinstance(missing.value.__cause__, ModuleNotFoundError)
+                assert missing.value.name == absent
 
 
 def test_empty_bytes_are_an_empty_file_to_every_function():
@@ -264,12 +352,43 @@ def text_stream_of(f05_header):
      "atomic number -8 is no element"),
     (lambda: text_stream_of(b"\xff title"), ValueError,
      "the F05 holds bytes that are not UTF-8 (byte 1), which a text stream cannot take"),
+    # An F05 holds one molecule: a list of them is no Atoms, nor cut to its first.
+    (lambda: crd2f01.ase.write(io.BytesIO(), [ase.Atoms("H")] * 2), TypeError,
+     "atoms: an ase.Atoms is needed, not a list of 2: an F05 holds one molecule, so write each to an F05 of"
+     " its own"),
+    (lambda: crd2f01.ase.write_f01(io.BytesIO(), (ase.Atoms("H"),)), TypeError,
+     "atoms: an ase.Atoms is needed, not a tuple of 1: an F05 holds one molecule"),
+    (lambda: crd2f01.ase.write(io.BytesIO(), None), TypeError, "atoms: an ase.Atoms is needed, not NoneType"),
+    (lambda: crd2f01.ase.write(io.BytesIO(), ase.Atoms("H"), header=5), TypeError,
+     "header: 5 is no str or bytes, nor a sequence of up to 4 of them"),
+    (lambda: crd2f01.ase.write(io.BytesIO(), ase.Atoms("H"), crlf="yes"), TypeError,
+     "crlf: 'yes' is not True or False"),
 ])
 def test_values_python_or_ase_cannot_hold_are_refused(call, error, words):
     with pytest.raises(Exception) as refused:
         call()
     assert type(refused.value) is error, refused.value
     assert str(refused.value).startswith(words)
+
+
+# A name the caller gave is the file the hint's command names, quoted for
+# the shell; a binary file is bytes that no name of the caller's holds.
+@pytest.mark.parametrize("file,hint", [
+    ("water.xyz", "crd2f01: water.xyz: " + LOOKS_XYZ + "make an F05 of it with: xyz2f05 water.xyz water.f05"),
+    (Path("my water.xyz"),
+     "crd2f01: my water.xyz: " + LOOKS_XYZ + "make an F05 of it with: xyz2f05 'my water.xyz' 'my water.f05'"),
+    (b"-w.xyz", "crd2f01: -w.xyz: " + LOOKS_XYZ + "make an F05 of it with: xyz2f05 ./-w.xyz ./-w.f05"),
+    ("methane.F05", "crd2f01: methane.F05: " + LOOKS_XYZ +
+     "make an F05 of it with: xyz2f05 methane.F05 methane.F05.f05"),
+    (io.BytesIO(XYZ), "crd2f01: F05: " + LOOKS_XYZ + "xyz2f05 makes an F05 of it"),
+])
+def test_ase_read_names_the_callers_file_in_the_hint(file, hint, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    if not isinstance(file, io.BytesIO):
+        Path(os.fsdecode(file)).write_bytes(XYZ)
+    with pytest.raises(ValueError) as refused:
+        crd2f01.ase.read(file)
+    assert hint_of(str(refused.value)) == hint
 
 
 def test_ase_read_takes_every_element_and_the_dummy_atom():
@@ -331,7 +450,50 @@ def test_ase_write_then_read_keeps_the_atoms_and_neq(tmp_path):
     assert again.get_chemical_formula() == atoms.get_chemical_formula() == "C6H6"
     assert again.positions.tolist() == atoms.positions.tolist()
     assert again.arrays["neq"].tolist() == atoms.arrays["neq"].tolist()
-    assert (tmp_path / "F05").read_bytes().startswith(b"C6H6\n")
+    assert again.info == atoms.info == {"comment": "benzene C6H6"}
+    assert (tmp_path / "F05").read_bytes().startswith(b"benzene C6H6\n")
+
+
+# The title is info["comment"] both ways: fitted as xyz2f05 fits a title,
+# with the warning, and the chemical formula where there is none to write.
+MARKER_LIKE = "    0.0000000000D+00    0.0000000000D+00    0.0000000000D+00    1"
+
+
+@pytest.mark.parametrize("info,header,title,again,warned", [
+    ({"comment": "ethanol"}, None, b"ethanol", "ethanol", None),
+    ({"comment": "  é, cut\nhere"}, None, "  é, cut".encode(), "é, cut", "the title's part past one record"),
+    ({"comment": MARKER_LIKE}, None, b" ", "", "the title, which crd2f01 would take for the marker record"),
+    ({"comment": ""}, None, b" ", "", None),
+    ({"comment": b"\xff title"}, None, b"\xff title", b"\xff title", None),  # as read() gives it
+    ({}, None, b"H2O", "H2O", None),
+    ({"comment": 5}, None, b"H2O", "H2O", "the info (comment)"),
+    ({"comment": "ethanol", "energy": 1.0}, None, b"ethanol", "ethanol", "the info (energy)"),
+    ({"comment": "ethanol"}, ["given"], b"given", "given", "the info (comment)"),
+])
+def test_ase_write_takes_the_comment_for_the_title(info, header, title, again, warned):
+    import warnings
+
+    atoms = ase.Atoms("OH2", positions=[[0, 0, 0], [0, 0.76, -0.48], [0, -0.76, -0.48]], info=info)
+    out = io.BytesIO()
+    with warnings.catch_warnings(record=True) as told:
+        warnings.simplefilter("always")
+        crd2f01.ase.write(out, atoms, header=header)
+    assert [str(w.message) for w in told] == ([] if warned is None else
+                                              ["what an F05 cannot hold is left out: " + warned])
+    assert out.getvalue().split(b"\n")[0] == title
+    assert crd2f01.ase.read(io.BytesIO(out.getvalue())).info == {"comment": again}
+
+
+def test_ase_read_gives_an_f05s_title_as_the_comment():
+    water = (EXAMPLES / "water" / "F05").read_bytes()
+    body = water.split(b"\n", 1)[1]
+    for first, comment in [(b" water H2O", "water H2O"), (b"\t\xc3\xa9 \r", "é"), (b"\xff t\xe9", b"\xff t\xe9"),
+                           (b"   ", "")]:
+        assert crd2f01.ase.read(io.BytesIO(first + b"\n" + body)).info == {"comment": comment}
+    # A table has no title, and the table holds none of an F05's.
+    assert crd2f01.ase.read(EXAMPLES / "water" / "expected.F01.F05").info == {}
+    with pytest.warns(UserWarning, match=r"^what an F05 cannot hold is left out: the info \(comment\)$"):
+        crd2f01.ase.write_f01(io.BytesIO(), crd2f01.ase.read(io.BytesIO(water)))
 
 
 def test_ase_write_warns_once_of_what_an_f05_cannot_hold(tmp_path):
@@ -354,18 +516,19 @@ def test_ase_write_warns_once_of_what_an_f05_cannot_hold(tmp_path):
     assert [str(w.message) for w in told] == [
         "what an F05 cannot hold is left out: the unit cell, charges, constraints"]
     assert crd2f01.ase.read(tmp_path / "F05").positions.tolist() == plain.positions.tolist()
-    # Every array is told, zeros too, and the info and a calculator's results.
+    # Every array is told, zeros too, and the info (but the comment, the
+    # title) and a calculator's results.
     from ase.calculators.singlepoint import SinglePointCalculator
 
     kept = plain.copy()
     kept.set_initial_charges([0, 0, 0])
     kept.set_array("zeros", numpy.zeros(3))
-    kept.info.update(energy=-76.4, comment="relaxed")
+    kept.info.update(energy=-76.4, method="relaxed")
     kept.calc = SinglePointCalculator(kept, energy=-76.4, forces=numpy.zeros((3, 3)))
     with pytest.warns(UserWarning) as told:
         crd2f01.ase.write(tmp_path / "kept.F05", kept)
     assert [str(w.message) for w in told] == [
-        "what an F05 cannot hold is left out: charges, the per-atom values (zeros), the info (energy, comment),"
+        "what an F05 cannot hold is left out: charges, the per-atom values (zeros), the info (energy, method),"
         " the calculator's results (energy, forces)"]
 
 
@@ -392,7 +555,8 @@ def test_the_entry_points_give_ase_the_formats_f05_and_f01(tmp_path):
 
         water = read(EXAMPLES / "water" / "F05", format="f05")
         assert water.positions.tolist() == crd2f01.ase.read(EXAMPLES / "water" / "F05").positions.tolist()
-        write(tmp_path / "F01.F05", water, format="f01")
+        with pytest.warns(UserWarning, match=r"left out: the info \(comment\)$"):  # a table has no title
+            write(tmp_path / "F01.F05", water, format="f01")
         assert (tmp_path / "F01.F05").read_bytes() == (EXAMPLES / "water" / "expected.F01.F05").read_bytes()
         assert read(tmp_path / "F01.F05", format="f01").positions.tolist() == water.positions.tolist()
     finally:
