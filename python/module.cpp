@@ -105,16 +105,19 @@ py::iterator items_of(const py::handle& values, const std::string& what, const c
     throw py::type_error(what + ": " + std::string(py::repr(values)) + " is " + wanted);
 }
 
-// A flag: True or False (Python's, or numpy's bool_), never a number, a
-// text or None taken for one.
+// A flag: what Python takes for true or false by a number's truth (True,
+// False, numpy's bool_, 0 and 1), or None for false, as the module always
+// took it; a text, a list or any other value is refused in words, never
+// taken for true by its length.
 bool flag_of(const py::handle& value, const char* what)
 {
-    if (PyBool_Check(value.ptr()) == 0) {
-        const py::object numpy = py::module_::import("sys").attr("modules").attr("get")("numpy");
-        if (numpy.is_none() || !py::isinstance(value, numpy.attr("bool_"))) {
-            throw py::type_error(std::string(what) + ": " + std::string(py::repr(value)) +
-                                 " is not True or False");
-        }
+    if (value.is_none()) {
+        return false;
+    }
+    const PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
+    if (number == nullptr || number->nb_bool == nullptr) {
+        throw py::type_error(std::string(what) + ": " + std::string(py::repr(value)) +
+                             " is not True or False");
     }
     const int set = PyObject_IsTrue(value.ptr());
     if (set < 0) {

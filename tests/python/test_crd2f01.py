@@ -139,14 +139,21 @@ def test_refusals_raise_value_error_in_the_programs_words(call, words):
      "header: 5 is no str or bytes, nor a sequence of up to 4 of them"),
     (lambda: crd2f01.write_f05([6], [[0, 0, 0]], header={"a", "b"}), "header: {'"),
     (lambda: crd2f01.write_f05([6], [[0, 0, 0]], crlf="yes"), "crlf: 'yes' is not True or False"),
-    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], crlf=1), "crlf: 1 is not True or False"),
-    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], crlf=None), "crlf: None is not True or False"),
+    (lambda: crd2f01.write_f05([6], [[0, 0, 0]], crlf=[1]), "crlf: [1] is not True or False"),
     (lambda: crd2f01.read_f05(b"", name=5), "name: 5 is not a file's name (a str, bytes or os.PathLike)"),
 ])
 def test_values_of_the_wrong_kind_are_type_errors_that_name_them(call, words):
     with pytest.raises(TypeError) as refused:
         call()
     assert str(refused.value).startswith(words)
+
+
+# crlf keeps the flags it always took: a number's truth, and None for false.
+@pytest.mark.parametrize("flag, crlf", [(True, True), (False, False), (1, True), (0, False), (None, False)])
+def test_crlf_takes_a_numbers_truth_as_it_always_did(flag, crlf):
+    f05 = crd2f01.write_f05([6], [[0, 0, 0]], crlf=flag)
+    assert (b"\r\n" in f05) == crlf
+    assert f05.count(b"\n") > 0
 
 
 def test_bytes_not_in_one_piece_are_a_buffer_error_that_names_the_argument():
