@@ -654,7 +654,8 @@ PYBIND11_MODULE(_crd2f01, module)
         "conversion gives back each coordinate (angstrom) at five decimals; header: up to four records");
 
     module.def(
-        "_no_element", [](int atomic_number) { return crd2f01::interchange::no_element(atomic_number); },
+        "_no_element",
+        [](std::int64_t atomic_number) { return crd2f01::interchange::no_element(atomic_number); },
         py::arg("atomic_number"),
         "_no_element(atomic_number: int) -> str: why the number is no element a molecule holds (below 0 or "
         "above 118; 0 is the dummy atom), in the Open Babel format's words; empty for an element");

@@ -357,6 +357,8 @@ def text_stream_of(f05_header):
      ValueError, "atomic number 1000 is no element"),
     (lambda: crd2f01.ase.write(io.BytesIO(), ase.Atoms(numbers=[-8], positions=[[0, 0, 0]])), ValueError,
      "atomic number -8 is no element"),
+    (lambda: crd2f01.ase.write(io.BytesIO(), ase.Atoms(numbers=[2**31 + 6], positions=[[0, 0, 0]])),
+     ValueError, "atomic number 2147483654 is no element"),
     (lambda: text_stream_of(b"\xff title"), ValueError,
      "the F05 holds bytes that are not UTF-8 (byte 1), which a text stream cannot take"),
     # An F05 holds one molecule: a list of them is no Atoms, nor cut to its first.
