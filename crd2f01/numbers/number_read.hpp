@@ -305,10 +305,56 @@ inline double divide_by_exact_power(std::uint64_t n, std::int64_t power, bool ne
     return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | sign);
 }
 
+// ---- the normalised layout --------------------------------------------------
+// Nearly every coordinate of a file comes normalised, "    0.1234567890D+01"
+// or "   -0.1234567890D+01": three blanks, a blank or the minus sign, "0.",
+// ten digits and the exponent. Such a field is N / 10^k with N the ten
+// digits, as read_aligned would find it, and is taken with fewer steps that
+// depend on one another (no search for the sign and the point): its value
+// goes as divide_by_exact_power gives it. Any other field, and a value that
+// is no exact quotient, is left to read_aligned and the readers after it.
+[[gnu::always_inline]] inline bool read_normalised(std::string_view field, double& value)
+{
+    using namespace digit_words;
+    if (field.size() != ALIGNED_MANTISSA + ALIGNED_EXPONENT) {
+        return false;
+    }
+    const char* const exponent = field.data() + ALIGNED_MANTISSA;
+    const char letter = exponent[0];
+    const char sign = exponent[1];
+    const auto tens = static_cast<unsigned char>(exponent[2] - '0');
+    const auto units = static_cast<unsigned char>(exponent[3] - '0');
+    const std::uint64_t first = load_eight(field.data());
+    const std::uint64_t second = load_eight(field.data() + 8);
+    // The first six columns, then the two digits after them (the six
+    // become '0', so that the word's digit test covers all eight).
+    constexpr std::uint64_t POSITIVE = 0x2E3020202020; // "    0."
+    constexpr std::uint64_t NEGATIVE = 0x2E302D202020; // "   -0."
+    const std::uint64_t lead = first & low_bytes(6);
+    const bool negative = lead == NEGATIVE;
+    const std::uint64_t digits = (first & ~low_bytes(6)) | (repeated('0') & low_bytes(6));
+    if ((lead != POSITIVE && !negative) || (non_digits(digits) | non_digits(second)) != 0 ||
+        !is_exponent_letter(letter) || (sign != '+' && sign != '-') || tens > 9 || units > 9) {
+        return false;
+    }
+    const std::uint64_t n = ((digits >> 48) & 0x0F) * 1000000000 + ((digits >> 56) & 0x0F) * 100000000 +
+                            eight_digits_value(second);
+    const int magnitude = tens * 10 + units;
+    const std::int64_t power = (sign == '-' ? -magnitude : magnitude) - 10;
+    if (!divides_by_exact_power(n, power)) {
+        return false;
+    }
+    value = divide_by_exact_power(n, power, negative);
+    return true;
+}
+
 } // namespace exponent_field
 
 [[gnu::always_inline]] inline RealField read_exponent_field(std::string_view field, int decimals)
 {
+    if (double value = 0.0; exponent_field::read_normalised(field, value)) {
+        return {value, FieldError::none};
+    }
     const exponent_field::Aligned aligned = exponent_field::read_aligned(field);
     if (!aligned.taken) {
         return exponent_field::read_any(field, decimals);

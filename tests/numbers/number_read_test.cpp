@@ -117,6 +117,37 @@ TEST(ExponentField, TheAlignedShortcutAgreesWithTheGeneralReader)
     }
 }
 
+TEST(ExponentField, TheNormalisedShortcutAgreesWithTheGeneralReader)
+{
+    // "    0.dddddddddd" and "   -0.dddddddddd" with their exponents, each
+    // column sometimes another character that the layout or a reader after
+    // it cares about, so that the shortcut meets its near misses.
+    std::mt19937_64 rng(10);
+    int taken = 0;
+    for (int i = 0; i < 300000; ++i) {
+        std::string field = rng() % 2 == 0 ? "    0." : "   -0.";
+        for (int d = 0; d < 10; ++d) {
+            field += static_cast<char>('0' + rng() % 10);
+        }
+        field += "D+00";
+        field[18] = static_cast<char>(rng() % 4 == 0 ? '0' + rng() % 10 : '0'); // mostly within 10^9
+        field[19] = static_cast<char>('0' + rng() % 10);
+        field[17] = "+-"[rng() % 2];
+        field[16] = "DdEeQq"[rng() % 6];
+        if (rng() % 2 == 0) {
+            field[static_cast<std::size_t>(rng() % field.size())] = " +-.0x1Dd"[rng() % 9];
+        }
+        double shortcut = 0.0;
+        taken += exponent_field::read_normalised(field, shortcut) ? 1 : 0;
+        const RealField fast = read_exponent_field(field, 10);
+        const RealField general = exponent_field::read_any(field, 10);
+        ASSERT_TRUE(std::bit_cast<std::uint64_t>(fast.value) == std::bit_cast<std::uint64_t>(general.value) &&
+                    fast.error == general.error)
+            << '"' << field << '"';
+    }
+    EXPECT_GT(taken, 100000); // the shortcut does take the usual fields
+}
+
 TEST(ExponentField, DividingInDoublesGivesTheExtendedQuotient)
 {
     // Quotients whose rounding to 64 bits lands on the midpoint between two
