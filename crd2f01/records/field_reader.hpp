@@ -145,10 +145,12 @@ inline std::string_view field_at(std::string_view record, std::size_t column, st
 } // namespace field_reading
 
 // read_fields compiled for one constant layout: the loop over its fields
-// unrolled, each field's kind, columns, width and decimals known.
+// unrolled, each field's kind, columns, width and decimals known. Never
+// inline: called directly and through a pointer, it is one copy of its code.
 template <const FieldLayout& LAYOUT>
-FailureCode read_fields_of(std::string_view record, [[maybe_unused]] const FieldLayout& layout,
-                           std::span<const ReadTarget> targets)
+[[gnu::noinline]] FailureCode read_fields_of(std::string_view record,
+                                             [[maybe_unused]] const FieldLayout& layout,
+                                             std::span<const ReadTarget> targets)
 {
     assert(&layout == &LAYOUT && record.size() <= RECORD_LENGTH);
     field_reading::Scratch scratch;

@@ -130,10 +130,11 @@ inline BuiltRecord end_record(FailureCode code, std::span<char> out, const Posit
 } // namespace field_writing
 
 // build_record compiled for one constant layout: the loop over its fields
-// unrolled, each field's kind, columns, width and decimals known.
+// unrolled, each field's kind, columns, width and decimals known. Never
+// inline: called directly and through a pointer, it is one copy of its code.
 template <const FieldLayout& LAYOUT>
-BuiltRecord build_record_of([[maybe_unused]] const FieldLayout& layout, std::span<const WriteValue> values,
-                            std::span<char> out)
+[[gnu::noinline]] BuiltRecord build_record_of([[maybe_unused]] const FieldLayout& layout,
+                                              std::span<const WriteValue> values, std::span<char> out)
 {
     assert(&layout == &LAYOUT && out.size() >= RECORD_WITH_TERMINATOR);
     field_writing::Position at;

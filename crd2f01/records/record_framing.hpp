@@ -173,17 +173,28 @@ public:
     // that the read-ahead holds only in parts.
     Frame next_record(std::span<char> spill)
     {
-        // Nearly every record: its whole line, LF included, lies in the
-        // read-ahead before any Ctrl-Z, and the record is a view into it.
+        std::string_view record;
+        if (take_whole_line(record)) {
+            return {Outcome::record, record, SystemError::none};
+        }
+        return next_record_across_blocks(spill);
+    }
+
+    // Nearly every record: its whole line, LF included, lies in the
+    // read-ahead before any Ctrl-Z, and the record is a view into it, taken
+    // as next_record() takes it. False, and nothing taken, for every other.
+    bool take_whole_line(std::string_view& record)
+    {
         if (begin_ < ctrl_z_) {
             const char* const start = buffer_.data() + begin_;
             const char* const lf = find_byte(start, ctrl_z_ - begin_, '\n');
             if (lf != nullptr) {
                 begin_ += static_cast<std::size_t>(lf - start) + 1;
-                return {Outcome::record, record_of_line(start, lf), SystemError::none};
+                record = record_of_line(start, lf);
+                return true;
             }
         }
-        return next_record_across_blocks(spill);
+        return false;
     }
 
 private:

@@ -77,11 +77,19 @@ ReadResult RecordReader::read(RecordFile& file, const FieldLayout& layout,
     ReadResult result = take_record(file, record);
     if (result.outcome == ReadOutcome::record) {
         if (const FailureCode code = reader(record, layout, targets); code != FailureCode::none) {
-            tell_field(file, record, layout, targets, code);
-            result.outcome = ReadOutcome::failed;
-            result.failure = Failure{code, {}, {file.name(), result.mark.record}};
+            return fields_failed(file, record, layout, targets, code, result, failures);
         }
     }
+    return end_read(file, result, failures);
+}
+
+ReadResult RecordReader::fields_failed(const RecordFile& file, std::string_view record,
+                                       const FieldLayout& layout, std::span<const ReadTarget> targets,
+                                       FailureCode code, ReadResult result, ReadFailures failures)
+{
+    tell_field(file, record, layout, targets, code);
+    result.outcome = ReadOutcome::failed;
+    result.failure = Failure{code, {}, {file.name(), result.mark.record}};
     return end_read(file, result, failures);
 }
 

@@ -50,10 +50,27 @@ public:
     // Reads one record and works the field list over it.
     ReadResult read(RecordFile& file, const FieldLayout& layout, std::span<const ReadTarget> targets,
                     ReadFailures failures, FieldsReader reader = read_fields);
-    // The same with the reader compiled for a constant layout.
+    // The same with the reader compiled for a constant layout. Inline for
+    // nearly every read (the file's end not yet met, the record's whole line
+    // in the read-ahead, every field read), which comes to what read()
+    // gives it; every other read is read()'s.
     template <const FieldLayout& LAYOUT>
     ReadResult read(RecordFile& file, std::span<const ReadTarget> targets, ReadFailures failures)
     {
+        if (file.end_of_file_position_ == 0) {
+            const RecordMark mark{file.next_record_, file.read_ahead_.offset()};
+            std::string_view record;
+            if (file.read_ahead_.take_whole_line(record)) {
+                ++file.next_record_;
+                const FailureCode code = read_fields_of<LAYOUT>(record, LAYOUT, targets);
+                if (code != FailureCode::none) [[unlikely]] {
+                    return fields_failed(file, record, LAYOUT, targets, code, {ReadOutcome::record, {}, mark},
+                                         failures);
+                }
+                return {ReadOutcome::record, console_->or_interrupt(Failure{}, {file.name(), mark.record}),
+                        mark};
+            }
+        }
         return read(file, LAYOUT, targets, failures, &read_fields_of<LAYOUT>);
     }
     // Reads one record as its bytes (at most RECORD_LENGTH; a column past
@@ -79,6 +96,10 @@ private:
     Failure put_back(RecordFile& file, RecordMark mark);
     ReadResult take_record(RecordFile& file, std::string_view& record);
     ReadResult end_read(const RecordFile& file, ReadResult result, ReadFailures failures);
+    // The read of a record whose field failed: told, and the read ended.
+    ReadResult fields_failed(const RecordFile& file, std::string_view record, const FieldLayout& layout,
+                             std::span<const ReadTarget> targets, FailureCode code, ReadResult result,
+                             ReadFailures failures);
     // The failure of keeping a source that cannot be rewound.
     Failure keeping_fault(const RecordFile& file, SystemError error);
     void tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,

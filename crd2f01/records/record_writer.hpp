@@ -22,9 +22,22 @@ public:
     // Builds one record from the field list and values and writes it.
     Failure write(RecordFile& file, const FieldLayout& layout, std::span<const WriteValue> values,
                   RecordBuilder builder = build_record);
-    // The same with the builder compiled for a constant layout.
+    // The same with the builder compiled for a constant layout. Inline for
+    // nearly every record (a writable file after its first record, the
+    // record built in place in a buffer it does not fill), which comes to
+    // what write() does with it; every other record is write()'s.
     template <const FieldLayout& LAYOUT> Failure write(RecordFile& file, std::span<const WriteValue> values)
     {
+        if (!file.read_only_ && !file.cut_on_next_write_ &&
+            file.block_.size() - file.pending_ > RECORD_WITH_TERMINATOR) {
+            const BuiltRecord built =
+                build_record_of<LAYOUT>(LAYOUT, values, file.block_.span().subspan(file.pending_));
+            if (built.failure == FailureCode::none) [[likely]] {
+                file.pending_ += built.length;
+                ++file.records_written_;
+                return console_->or_interrupt(Failure{}, {file.name(), file.records_written_});
+            }
+        }
         return write(file, LAYOUT, values, &build_record_of<LAYOUT>);
     }
 
