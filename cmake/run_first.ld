@@ -6,7 +6,9 @@
    exit (about 5 us a window here). glibc's start-up alone, its functions
    spread over its 650 KB, faulted in ten such windows, and a 999-atom run
    in eleven. The program's members that only a failing or unusual run
-   needs stay out, so that the rest fits three windows; an archive member
+   needs stay out, and so do the functions of the others that the compiler
+   put in .text.unlikely (those marked cold, and the cold parts it split
+   off), so that the rest fits three windows; an archive member
    missing here, or named otherwise by another glibc, only stays where it
    was in .text.
 
@@ -129,7 +131,7 @@ SECTIONS
     *libstdc++.a:eh_alloc.o(.text .text.*)
     *libstdc++.a:guard.o(.text .text.*)
     *libcrd2f01_*.a:*(EXCLUDE_FILE(*file_kind.cpp.o *diagnostic.cpp.o *spool.cpp.o *field_reader.cpp.o) .text
-                       EXCLUDE_FILE(*file_kind.cpp.o *diagnostic.cpp.o *spool.cpp.o *field_reader.cpp.o) .text.*)
+                       EXCLUDE_FILE(*file_kind.cpp.o *diagnostic.cpp.o *spool.cpp.o *field_reader.cpp.o) .text.[!u]*)
   }
 }
 INSERT BEFORE .text;

@@ -101,9 +101,14 @@ Opened open_write_only(const char* name);
 // it.
 Opened open_standard_input();
 Opened open_standard_output();
+// The calls marked cold serve only a run that fails, is interrupted or
+// keeps a source that cannot be rewound, and the other programs: the
+// compiler puts them apart from the code every run executes (see
+// cmake/run_first.ld).
+//
 // An unlinked temporary file for reading and writing, gone when closed;
 // SystemError::unknown_system_call where the system has none.
-Opened open_temporary();
+[[gnu::cold]] Opened open_temporary();
 // No for a pipe, a FIFO, a terminal or a socket: what was read cannot be
 // read again.
 Tested can_rewind(FileHandle file);
@@ -120,8 +125,8 @@ Transfer read(FileHandle file, std::span<char> into);
 // One write call; count may be less than asked.
 Transfer write(FileHandle file, std::span<const char> bytes);
 // One read and all of one write at an offset, for the temporary file.
-Transfer read_at(FileHandle file, std::uint64_t offset, std::span<char> into);
-SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes);
+[[gnu::cold]] Transfer read_at(FileHandle file, std::uint64_t offset, std::span<char> into);
+[[gnu::cold]] SystemError write_all_at(FileHandle file, std::uint64_t offset, std::span<const char> bytes);
 SystemError seek_to(FileHandle file, std::uint64_t offset);
 SystemError truncate_to_zero(FileHandle file);
 SystemError close(FileHandle file);
@@ -137,7 +142,7 @@ Tested same_file(FileHandle file, const char* name);
 // name itself when it is no link or nothing exists under it. A file
 // replaced under this name takes the target's place and leaves the links
 // as they were. name_too_long when `into` cannot hold it.
-Transfer resolve_symbolic_links(const char* name, std::span<char> into);
+[[gnu::cold]] Transfer resolve_symbolic_links(const char* name, std::span<char> into);
 
 // Replacing a file whole: the new bytes go to a file of their own in the
 // same folder, which takes the old one's place in one rename once complete,
@@ -148,7 +153,7 @@ std::size_t folder_length(std::string_view name);
 // A new file for writing alone; file_exists when `name` is taken. It gets
 // the permissions of `like` when that is a regular file, else those a new
 // file gets.
-Opened create_new(const char* name, const char* like);
+[[gnu::cold]] Opened create_new(const char* name, const char* like);
 // The owner and group of `like`, a regular file, given to `file`, its
 // replacement made by create_new, where the system allows it: both, else
 // the group alone (as for an owner who is a member of it), else neither;
@@ -162,12 +167,12 @@ struct OwnerKept {
     SystemText older;
     SystemError error = SystemError::none;
 };
-OwnerKept keep_owner(FileHandle file, const char* like);
+[[gnu::cold]] OwnerKept keep_owner(FileHandle file, const char* like);
 // Waits until the file's bytes are on the disk.
-SystemError sync_file(FileHandle file);
+[[gnu::cold]] SystemError sync_file(FileHandle file);
 // `from` takes the name `to` in one step, replacing the file of that name.
-SystemError rename_over(const char* from, const char* to);
-SystemError remove_file(const char* name);
+[[gnu::cold]] SystemError rename_over(const char* from, const char* to);
+[[gnu::cold]] SystemError remove_file(const char* name);
 
 bool stdout_is_terminal();
 // Writes all of `bytes` to standard output, without newline translation.
@@ -249,6 +254,6 @@ std::string_view ending_signal();
 [[noreturn]] void exit_process(int status);
 // Ends the process as the default action of the signal that came does
 // (the keyboard interrupt's when none came).
-[[noreturn]] void die_by_interrupt();
+[[noreturn, gnu::cold]] void die_by_interrupt();
 
 } // namespace crd2f01::os

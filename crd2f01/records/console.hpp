@@ -54,7 +54,7 @@ public:
     // console output holds, then tells on standard error where and why: the
     // diagnostic line, or else the failure's place and text. A run makes one
     // report at most.
-    void report_failure(const Failure& failure);
+    [[gnu::cold]] void report_failure(const Failure& failure);
 
     // Where and why the last failed operation failed, as a line for standard
     // error; a caller may start a line of its own, from the failure's place.
@@ -65,7 +65,7 @@ public:
     // A failed system call at `place`, told on the diagnostic line as the
     // operation and the system's text; a call that the keyboard interrupt
     // cut short is the interrupt's failure.
-    Failure system_fault(Place place, std::string_view operation, SystemError error);
+    [[gnu::cold]] Failure system_fault(Place place, std::string_view operation, SystemError error);
     // `failure`, or else the keyboard interrupt's when it has arrived, while
     // the operation at `place` ran or before.
     // Inline: every record read and written asks it.
@@ -75,7 +75,7 @@ public:
     }
     // The keyboard interrupt's failure, or that of a signal that ends the
     // run as it does, told on the diagnostic line at `place`.
-    Failure interrupt_failure(Place place);
+    [[gnu::cold]] Failure interrupt_failure(Place place);
 
     // Whether anything went, or was meant to go, to standard output.
     bool used() const { return used_; }

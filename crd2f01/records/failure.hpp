@@ -90,6 +90,6 @@ FailureCode failure_code_of(FieldError error);
 // Composes the report line, CR LF included, into `out` (at least
 // MAX_REPORT_LENGTH bytes); returns its length.
 inline constexpr std::size_t MAX_REPORT_LENGTH = 160;
-std::size_t compose_report(const Failure& failure, std::span<char> out);
+[[gnu::cold]] std::size_t compose_report(const Failure& failure, std::span<char> out);
 
 } // namespace crd2f01

@@ -97,13 +97,13 @@ private:
     ReadResult take_record(RecordFile& file, std::string_view& record);
     ReadResult end_read(const RecordFile& file, ReadResult result, ReadFailures failures);
     // The read of a record whose field failed: told, and the read ended.
-    ReadResult fields_failed(const RecordFile& file, std::string_view record, const FieldLayout& layout,
-                             std::span<const ReadTarget> targets, FailureCode code, ReadResult result,
-                             ReadFailures failures);
+    [[gnu::cold]] ReadResult fields_failed(const RecordFile& file, std::string_view record,
+                                           const FieldLayout& layout, std::span<const ReadTarget> targets,
+                                           FailureCode code, ReadResult result, ReadFailures failures);
     // The failure of keeping a source that cannot be rewound.
-    Failure keeping_fault(const RecordFile& file, SystemError error);
-    void tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,
-                    std::span<const ReadTarget> targets, FailureCode code);
+    [[gnu::cold]] Failure keeping_fault(const RecordFile& file, SystemError error);
+    [[gnu::cold]] void tell_field(const RecordFile& file, std::string_view record, const FieldLayout& layout,
+                                  std::span<const ReadTarget> targets, FailureCode code);
 
     Console* console_;
 };
