@@ -39,7 +39,7 @@ typedef struct crd2f01_conversion {
 int crd2f01_convert(const char *f05, size_t size, crd2f01_conversion *out);
 void crd2f01_conversion_free(crd2f01_conversion *conversion);
 
-/* The version of the library, as `crd2f01 --version` shows it ("0.5.0"). */
+/* The version of the library, as `crd2f01 --version` shows it ("0.6.0"). */
 const char *crd2f01_version(void);
 
 /* A molecule as F05 and F01.F05 hold it: `count` atoms, their atomic
