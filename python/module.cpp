@@ -503,9 +503,9 @@ py::object conversion_type()
         {Py_tp_getset, const_cast<PyGetSetDef*>(CONVERSION_ATTRIBUTES)},
         {0, nullptr},
     };
-    PyType_Spec spec = {"crd2f01._crd2f01.Conversion", static_cast<int>(sizeof(ConversionObject)), 0,
-                        Py_TPFLAGS_DEFAULT, slots};
-    PyObject* const type = PyType_FromSpec(&spec);
+    PyType_Spec layout = {"crd2f01._crd2f01.Conversion", static_cast<int>(sizeof(ConversionObject)), 0,
+                          Py_TPFLAGS_DEFAULT, slots};
+    PyObject* const type = PyType_FromSpec(&layout);
     if (type == nullptr) {
         throw py::error_already_set();
     }
