@@ -21,6 +21,26 @@
 namespace crd2f01::interchange {
 namespace {
 
+// A random decimal word: a sign with odds one in `minus` ("-"), else one in
+// `plus` ("+"), then 1 to `most_digits` digits with a point anywhere
+// among them, at either end or nowhere.
+template <class Pick> std::string random_decimal(Pick& pick, int minus, int plus, int most_digits)
+{
+    std::string word = pick(0, minus - 1) == 0 ? "-" : pick(0, plus - 1) == 0 ? "+" : "";
+    const int digits = pick(1, most_digits);
+    const int point = pick(0, digits + 1); // digits + 1: none
+    for (int d = 0; d < digits; ++d) {
+        if (d == point) {
+            word += '.';
+        }
+        word += static_cast<char>('0' + pick(0, 9));
+    }
+    if (point == digits) {
+        word += '.';
+    }
+    return word;
+}
+
 TEST(XyzDecimal, GivesTheBitsStrtodGives)
 {
     std::mt19937_64 random(40);
@@ -39,18 +59,7 @@ TEST(XyzDecimal, GivesTheBitsStrtodGives)
                                       "9007199254740993",
                                       "123456789012345.6"};
     for (int i = 0; i < 100000; ++i) {
-        std::string word = pick(0, 3) == 0 ? "-" : pick(0, 5) == 0 ? "+" : "";
-        const int digits = pick(1, 18);
-        const int point = pick(0, digits + 1); // digits + 1: none
-        for (int d = 0; d < digits; ++d) {
-            if (d == point) {
-                word += '.';
-            }
-            word += static_cast<char>('0' + pick(0, 9));
-        }
-        if (point == digits) {
-            word += '.';
-        }
+        std::string word = random_decimal(pick, 4, 6, 18);
         if (pick(0, 9) == 0) {
             word += "e" + std::to_string(pick(-30, 30));
         }
@@ -137,18 +146,7 @@ TEST(XyzDecimal, ShortWordsReadInOnePassAsStrtodReadsThem)
                 word += BYTES[static_cast<std::size_t>(pick(0, static_cast<int>(BYTES.size()) - 1))];
             }
         } else {
-            word = pick(0, 2) == 0 ? "-" : pick(0, 4) == 0 ? "+" : "";
-            const int digits = pick(1, 17);
-            const int point = pick(0, digits + 1); // digits + 1: none
-            for (int d = 0; d < digits; ++d) {
-                if (d == point) {
-                    word += '.';
-                }
-                word += static_cast<char>('0' + pick(0, 9));
-            }
-            if (point == digits) {
-                word += '.';
-            }
+            word = random_decimal(pick, 3, 5, 17);
         }
         words.push_back(word);
     }
