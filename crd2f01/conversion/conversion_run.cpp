@@ -77,7 +77,10 @@ struct BlockOutcome {
     Failure failure;
     bool complete = false;
     std::int32_t records_read = 0;
-    RecordMark last; // the last record read
+    // The number of the last record read. Only the number is kept: a copy
+    // of the whole mark, stored as two words and loaded as one, waited on
+    // the store every record.
+    std::int64_t last_record = 0;
 };
 
 // `located` tells that a marker record located the block: only then is a
@@ -130,7 +133,7 @@ BlockOutcome read_coordinate_block(RecordRun& run, RecordFile& source, AtomTable
             return outcome;
         }
         ++outcome.records_read;
-        outcome.last = read.mark;
+        outcome.last_record = read.mark.record;
         if (atom.neq == CLOSING_NEQ) {
             outcome.complete = true;
             return outcome;
@@ -139,7 +142,7 @@ BlockOutcome read_coordinate_block(RecordRun& run, RecordFile& source, AtomTable
     // The 1000th record did not end the block: there are more atoms than
     // the table holds, and dropping them silently would give a wrong file.
     console.diagnostic()
-        .start(source.name(), outcome.last.record)
+        .start(source.name(), outcome.last_record)
         .put("the table is full: coordinate record ")
         .put(std::int64_t{MAX_ATOM_RECORDS})
         .put(" of the block does not end it (its ");

@@ -115,68 +115,68 @@ void format(std::uint64_t units, bool negative, int decimals, std::span<char> fi
 void write_any(double value, int decimals, std::span<char> field);
 
 // ---- the coordinate range ---------------------------------------------------
-// Magnitudes from 2^-4 to below 2^14, where nearly every coordinate lies,
-// in a field of 8 to 16 columns with 4 to 8 decimals and at most 8 columns
-// before the point, are written without a branch on the digits: K is 4
-// (or 0 from 2^13 on), so that y = m x 10^K is exact, and the rounding,
-// the digits and the field's bytes come from a few integer operations.
-// Inlined where the field's width and decimals are constants, so that the
-// column arithmetic folds.
+// Magnitudes from 2^-4 to below 2^13, where nearly every coordinate lies,
+// in a field of the table's 10 columns with 4 to 8 decimals, are written
+// without a branch on the digits: K is 4, so that y = m x 10^K is exact,
+// and the rounding, the digits and the field's bytes come from a few
+// integer operations, the digits' chain beside the blanks' and the sign's.
+// Inlined where the decimals are a constant, so that the column arithmetic
+// folds. The ways out are marked unlikely: unmarked, they made the compiler
+// judge a row's third field so rarely reached that it divided there with
+// the slow instruction.
+
+inline constexpr int COORDINATE_RANGE_WIDTH = 10;
 
 [[gnu::always_inline]] inline bool write_coordinate_range(double value, int decimals, std::span<char> field)
 {
     using namespace digit_words;
-    const auto width = static_cast<int>(field.size());
-    const int integer_columns = width - decimals - 1;
+    const int integer_columns = COORDINATE_RANGE_WIDTH - 1 - decimals; // 1 to 5
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    if (exponent < -4 || exponent > 13 || width < 8 || width > field_words::WORD_FIELD || decimals < 4 ||
-        decimals > 8 || integer_columns < 1 || integer_columns > 8) {
+    if (exponent < -4 || exponent > 12 || field.size() != COORDINATE_RANGE_WIDTH || decimals < 4 ||
+        decimals > 8) [[unlikely]] {
         return false;
     }
-    // m = S x 2^(e-52). K = 4: r x 10^d = y x 10^(d-4) = S x 625 x 10^(d-4) x 2^(e-48);
-    // K = 0: r x 10^d = S x 10^d x 2^(e-52). Rounded half up: + half, then the shift.
+    // m = S x 2^(e-52), r x 10^d = y x 10^(d-4) = S x 625 x 10^(d-4) x 2^(e-48),
+    // rounded half up: + half, then the shift.
     const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-    const bool scaled = exponent < 13;
-    const std::uint64_t multiplier = scaled
-                                         ? 625 * INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(decimals - 4)]
-                                         : INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(decimals)];
-    const int shift = (scaled ? 48 : 52) - exponent; // 36 to 52
+    const std::uint64_t multiplier = 625 * INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(decimals - 4)];
+    const int shift = 48 - exponent; // 36 to 52
     const u128 rounded = u128{significand} * multiplier + (std::uint64_t{1} << (shift - 1));
     const auto units = (static_cast<std::uint64_t>(rounded) >> shift) |
                        (static_cast<std::uint64_t>(rounded >> 64) << (64 - shift));
-
-    // The integer part in its columns, zero-padded: all zeros but the last
-    // one before the first other digit become blanks, the minus sign
-    // standing in the last blank. An integer part too wide for its columns,
-    // or one that leaves no column for the sign, is left to write_any
-    // (asterisks); units >= 625 x 10^(d-4) is never 0, so the sign always
-    // shows.
-    const std::uint64_t unit = INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(decimals)];
-    const std::uint64_t integer = units / unit;
-    const std::uint64_t fraction = units % unit;
-    if (integer >= INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(integer_columns)]) {
+    // The field's nine digits, units zero-padded: an integer part too wide
+    // for its columns is left to write_any (asterisks).
+    if (units >= INTEGER_POWERS_OF_TEN[COORDINATE_RANGE_WIDTH - 1]) [[unlikely]] {
         return false;
     }
-    const std::uint64_t digits = last_digit_characters(integer, integer_columns);
-    const int zeros = std::countr_zero(bytes_other_than(digits, '0') |
-                                       (std::uint64_t{0x80} << (8 * (integer_columns - 1)))) /
-                      8;
-    // One comparison for both signs, without a branch on the sign.
+    // The integer part's leading zeros, all but its last column's, from the
+    // value itself, beside the digits: each is a power of ten units is below.
+    int zeros = 0;
+    for (int j = 1; j < integer_columns; ++j) {
+        zeros += units < INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(decimals + j)] ? 1 : 0;
+    }
+    // One comparison for both signs, without a branch on the sign; units
+    // >= 625 x 10^(d-4) is never 0, so the sign always shows.
     const auto negative = static_cast<int>(bits >> 63);
-    if (zeros < negative) {
+    if (zeros < negative) [[unlikely]] {
         return false;
     }
-    const std::uint64_t integer_text =
-        (digits & ~low_bytes(zeros)) |
-        field_words::LEADING_COLUMNS[static_cast<std::size_t>(negative)][static_cast<std::size_t>(zeros)];
-    // Then the point and the decimals; two word stores, overlapping when
-    // the field is narrower than 16.
-    const std::uint64_t fraction_text = eight_digit_characters(fraction) >> (8 * (8 - decimals));
-    const u128 columns = u128{integer_text} | (u128{'.'} << (8 * integer_columns)) |
-                         (u128{fraction_text} << (8 * (integer_columns + 1)));
-    store_eight(field.data(), static_cast<std::uint64_t>(columns));
-    store_eight(field.data() + width - 8, static_cast<std::uint64_t>(columns >> (8 * (width - 8))));
+    // The first eight digits in a word, the ninth beside it.
+    const std::uint64_t tens = units / 10;
+    const std::uint64_t digits = eight_digit_characters(tens);
+    const std::uint64_t last = (units - tens * 10) | '0';
+    // Columns 1 to 8: the integer digits, the point, the first decimals;
+    // columns 3 to 10 from them, the last two digits after. The second word
+    // goes out first, so that the first one's blanks and sign cover it.
+    const std::uint64_t point = std::uint64_t{'.'} << (8 * integer_columns);
+    const std::uint64_t first =
+        (digits & low_bytes(integer_columns)) | point | ((digits & ~low_bytes(integer_columns)) << 8);
+    const std::uint64_t second = (first >> 16) | ((digits >> 56) << 48) | (last << 56);
+    store_eight(field.data() + 2, second);
+    store_eight(field.data(), (first & ~low_bytes(zeros)) |
+                                  field_words::LEADING_COLUMNS[static_cast<std::size_t>(negative)]
+                                                              [static_cast<std::size_t>(zeros)]);
     return true;
 }
 

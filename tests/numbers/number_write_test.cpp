@@ -138,6 +138,60 @@ TEST(IntegerFieldWriter, TheWordShortcutAgreesWithTheGeneralWriter)
     }
 }
 
+double below(double x)
+{
+    return std::nextafter(x, 0.0);
+}
+
+// The word-at-a-time writer of the coordinate range against the general
+// one, on the values where the two could part: halfway points of the last
+// decimal and their neighbours, the ends of the range, and the widths of
+// the integer part, for every number of decimals it takes. Every value in
+// the range whose integer part leaves a column for the sign must be its.
+TEST(FixedFieldWriter, TheCoordinateRangeAgreesWithTheGeneralWriter)
+{
+    std::mt19937_64 rng(20270103);
+    std::uniform_real_distribution<double> log_size(-4.5, 13.5);
+    for (int i = 0; i < 300000; ++i) {
+        const int decimals = 4 + static_cast<int>(rng() % 5);
+        const double unit = std::pow(10.0, -decimals);
+        double x = std::exp2(log_size(rng));
+        if (i % 2 == 0) {
+            x = (std::floor(x / unit) + 0.5) * unit; // near a halfway point
+            for (int step = static_cast<int>(rng() % 7) - 3; step != 0; step += step > 0 ? -1 : 1) {
+                x = std::nextafter(x, step > 0 ? INFINITY : 0.0);
+            }
+        }
+        x = rng() & 1 ? -x : x;
+        std::string fast(10, '?');
+        std::string general(10, '?');
+        const bool taken = fixed_field::write_coordinate_range(x, decimals, fast);
+        fixed_field::write_any(x, decimals, general);
+        // What fits the integer columns, one of them the sign's for a negative value.
+        const int columns = 9 - decimals - (x < 0 ? 1 : 0);
+        const double room = columns > 0 ? std::pow(10.0, columns) - unit : 0.0;
+        const bool in_range = std::fabs(x) >= 0x1p-4 && std::fabs(x) < 0x1p13;
+        if (in_range && std::fabs(x) < room) {
+            ASSERT_TRUE(taken) << std::hexfloat << x << " decimals " << decimals;
+        }
+        if (taken) {
+            ASSERT_TRUE(in_range) << std::hexfloat << x;
+            ASSERT_EQ(fast, general) << std::hexfloat << x << std::defaultfloat << " (" << x << ") decimals "
+                                     << decimals;
+        }
+    }
+    std::string field(10, '?');
+    EXPECT_FALSE(fixed_field::write_coordinate_range(below(0x1p-4), 5, field));
+    EXPECT_TRUE(fixed_field::write_coordinate_range(0x1p-4, 5, field));
+    EXPECT_EQ(field, "   0.06250");
+    EXPECT_TRUE(fixed_field::write_coordinate_range(below(0x1p13), 5, field));
+    EXPECT_EQ(field, "8192.00000");
+    EXPECT_FALSE(fixed_field::write_coordinate_range(-below(0x1p13), 5, field)); // no column for the sign
+    EXPECT_FALSE(fixed_field::write_coordinate_range(0x1p13, 5, field));
+    EXPECT_FALSE(fixed_field::write_coordinate_range(-0.5, 8, field)); // "-.50000000" is the general one's
+    EXPECT_FALSE(fixed_field::write_coordinate_range(0.5, 5, std::span(field).first(9)));
+}
+
 // From 2^-4 up, y = m x 10^K is exact, so the field is m rounded half away
 // from zero on its exact decimal expansion, which the C library prints.
 std::string exactly_rounded_field(double x, int decimals, std::size_t width)
@@ -196,11 +250,6 @@ TEST(FixedFieldWriter, EveryWidthAndNumberOfDecimalsAgreesWithExactRounding)
         ASSERT_EQ(field, exactly_rounded_field(x, decimals, width))
             << std::hexfloat << x << std::defaultfloat << " (" << x << ") decimals " << decimals;
     }
-}
-
-double below(double x)
-{
-    return std::nextafter(x, 0.0);
 }
 
 struct PowerCase {
