@@ -65,23 +65,31 @@ namespace integer_field {
 void write_any(std::int32_t value, std::span<char> field);
 
 // A field of at most eight columns that the value fits: its digits come
-// from one word operation and the field from a mask, without a loop.
+// from one word operation and its blanks, beside them, from comparisons of
+// the value with powers of ten; the field from a mask, without a loop.
 [[gnu::always_inline]] inline bool write_short(std::int32_t value, std::span<char> field)
 {
     using namespace field_words;
-    const std::size_t width = field.size();
-    const bool negative = value < 0;
+    const auto width = static_cast<int>(field.size());
+    const auto negative = static_cast<int>(static_cast<std::uint32_t>(value) >> 31);
     // The magnitude as unsigned, so that -2147483648 gives its ten digits.
     const std::uint32_t magnitude =
-        negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    const auto leading = static_cast<int>(width) - static_cast<int>(decimal_digit_count(magnitude));
-    if (width > 8 || leading < (negative ? 1 : 0)) {
+        negative != 0 ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    if (width > 8 || magnitude >= INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(width)]) [[unlikely]] {
         return false; // wider, or asterisks: write_any writes them
     }
-    const std::uint64_t digits = digit_words::last_digit_characters(magnitude, static_cast<int>(width));
-    const auto k = static_cast<std::size_t>(leading);
+    // Every column but the last left of the first digit is a blank.
+    int leading = 0;
+    for (int j = 1; j < width; ++j) {
+        leading += magnitude < INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(j)] ? 1 : 0;
+    }
+    if (leading < negative) [[unlikely]] {
+        return false; // no column for the sign: asterisks
+    }
+    const std::uint64_t digits = digit_words::last_digit_characters(magnitude, width);
     const std::uint64_t columns =
-        (digits & ~digit_words::low_bytes(leading)) | LEADING_COLUMNS[negative ? 1 : 0][k];
+        (digits & ~digit_words::low_bytes(leading)) |
+        LEADING_COLUMNS[static_cast<std::size_t>(negative)][static_cast<std::size_t>(leading)];
     char bytes[8];
     digit_words::store_eight(bytes, columns);
     std::copy_n(bytes, width, field.begin());
