@@ -487,8 +487,8 @@ void sweep_xyz2f05(const CommandRow& row)
     // standard output.
     const auto made =
         to_file ? std::vector{Call::open,      Call::read,       Call::find_file, Call::resolve_links,
-                              Call::same_file, Call::create_new, Call::write,     Call::sync,
-                              Call::close,     Call::rename,     Call::interrupt}
+                              Call::same_file, Call::create_new, Call::write,     Call::close,
+                              Call::rename,    Call::interrupt}
                 : std::vector{Call::open,         Call::read,  Call::probe_kind, Call::probe_standard_output,
                               Call::write_output, Call::close, Call::interrupt};
     for (const Call call : made) {
@@ -497,6 +497,10 @@ void sweep_xyz2f05(const CommandRow& row)
     if (row.older) {
         EXPECT_GT(calls[Call::file_writable], 0) << row.what;
         EXPECT_GT(calls[Call::keep_owner], 0) << row.what;
+    }
+    // Only the bytes that replace an older F05 are synced before the rename.
+    if (to_file) {
+        EXPECT_EQ(calls[Call::sync] > 0, row.older) << row.what;
     }
     const std::string io_error(os::system_text(SystemError::io_error).view());
 
