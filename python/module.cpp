@@ -618,9 +618,8 @@ PYBIND11_MODULE(_crd2f01, module)
                 // The library takes no NEQ for 1, 2, 3, ...; an empty list
                 // given is one of another length than the atoms'.
                 if (molecule.neq.empty() && !molecule.numbers.empty()) {
-                    throw py::value_error("the atoms' lists differ in length: " +
-                                          std::to_string(molecule.numbers.size()) + " atomic numbers, " +
-                                          std::to_string(molecule.positions.size()) + " positions, 0 NEQ");
+                    throw py::value_error(crd2f01::interchange::lists_differ(
+                        molecule.numbers.size(), molecule.positions.size(), std::size_t{0}));
                 }
             }
             crd2f01::F05Options options;

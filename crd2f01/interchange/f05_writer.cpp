@@ -293,6 +293,13 @@ std::string too_many_atoms(std::string_view count)
         .append(std::to_string(MAX_ATOM_RECORDS - 1));
 }
 
+std::string lists_differ(std::size_t numbers, std::size_t positions, std::optional<std::size_t> neq)
+{
+    std::string why = "the atoms' lists differ in length: " + std::to_string(numbers) + " atomic numbers, " +
+                      std::to_string(positions) + " positions";
+    return neq ? why.append(", ").append(std::to_string(*neq)).append(" NEQ") : why;
+}
+
 namespace {
 
 // Each kind's name in the warning, in the order of Omitted.

@@ -43,6 +43,10 @@ std::string atom_count_refusal(std::size_t count);
 // The refusal of a molecule of more atoms than an F05 holds, `count` saying
 // how many were given ("1000", "more than 999").
 std::string too_many_atoms(std::string_view count);
+// The refusal of a molecule whose lists of atomic numbers, positions and
+// (when given) NEQ differ in length ("the atoms' lists differ in length:
+// 3 atomic numbers, 2 positions, 0 NEQ").
+std::string lists_differ(std::size_t numbers, std::size_t positions, std::optional<std::size_t> neq);
 
 // What a structure may hold that an F05 leaves out, in the order a warning
 // names them. xyz2f05, the Open Babel plugin and crd2f01.ase tell what they

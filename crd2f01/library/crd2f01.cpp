@@ -52,11 +52,10 @@ Written write_f05(const Molecule& molecule, const F05Options& options)
 {
     const std::size_t count = molecule.numbers.size();
     if (molecule.positions.size() != count || (!molecule.neq.empty() && molecule.neq.size() != count)) {
-        return {
-            {},
-            "the atoms' lists differ in length: " + std::to_string(count) + " atomic numbers, " +
-                std::to_string(molecule.positions.size()) + " positions" +
-                (molecule.neq.empty() ? std::string() : ", " + std::to_string(molecule.neq.size()) + " NEQ")};
+        return {{},
+                interchange::lists_differ(
+                    count, molecule.positions.size(),
+                    molecule.neq.empty() ? std::nullopt : std::optional<std::size_t>(molecule.neq.size()))};
     }
     interchange::Molecule written;
     written.header = options.header;
