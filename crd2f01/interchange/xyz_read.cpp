@@ -439,7 +439,7 @@ bool XyzReader::finish()
                           .put(" gives"));
     case Expecting::list:
         if (molecule_.atoms.empty()) {
-            return refuse(at_line(message, 0).put("no atoms, and an F05 needs at least one"));
+            return refuse(at_line(message, 0).put(atom_count_refusal(0)));
         }
         break;
     case Expecting::next_count:

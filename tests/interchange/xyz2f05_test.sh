@@ -98,7 +98,7 @@ hostile 1 '1\nt\nC 0 0 0\n2147483648\nt\n' 'xyz2f05: IN:4: the count 2147483648 
 hostile 1 '1\nt\nC 0 0 0\n2\nt\nC 0 0 0\n\n' \
     'xyz2f05: IN:7: a blank line among the atoms of the frame whose count is on line 4'
 hostile 1 '' 'xyz2f05: IN: empty: no atoms'
-hostile 1 '\n \n' 'xyz2f05: IN: no atoms, and an F05 needs at least one'
+hostile 1 '\n \n' 'xyz2f05: IN: no atoms: an F05 needs at least one'
 hostile 1 '2\nbad\nC 0 0 0\nC 0 zero 0\n' 'xyz2f05: IN:4: "zero" is not a number'
 hostile 1 '1\nt\nC 0 0\n' 'xyz2f05: IN:3: not an "element x y z" line'
 # Bytes that are not text, wherever they stand.
