@@ -39,6 +39,9 @@ const std::string LONG_SOURCE = [] {
     return f05(atoms);
 }();
 
+// Where a process waits for a lock that another holds (locks_lock_inode_wait).
+const std::string FLOCK_WAIT = "lock_inode_wait";
+
 struct EndingSignal {
     int number;
     std::string out;  // standard output afterwards
@@ -61,8 +64,11 @@ TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
         const char* what;
         // Makes the program's call wait; returns the descriptor to close after.
         std::function<int(const ScratchDirectory&)> arrange;
-        std::string waits_in; // part of the kernel function it waits in
-        std::string where;    // the start of the line on standard error; "" when the record may vary
+        // Part of the kernel function it waits in, that of this wait alone:
+        // a starting emulator sleeps in a kernel mutex, a "lock" too, before
+        // the program has its signal handlers.
+        std::string waits_in;
+        std::string where; // the start of the line on standard error; "" when the record may vary
         // What the test's reader takes from a FIFO result once the program has ended.
         bool result_read = false;
     };
@@ -80,7 +86,7 @@ TEST(Interrupt, WhileACallWaitsIsReportedAtOnce)
              EXPECT_EQ(::flock(held, LOCK_EX), 0);
              return held;
          },
-         "lock", "crd2f01: F01.F05"},
+         FLOCK_WAIT, "crd2f01: F01.F05"},
         {"the open of a FIFO result that has no reader",
          [](const ScratchDirectory& dir) {
              dir.write("F05", f05({{6, 1.0, -2.5, 10.0}}));
@@ -186,7 +192,7 @@ TEST(Interrupt, AHangupTheCallerIgnoresIsIgnored)
     RunOptions options;
     options.wrapper = {"sh", "-c", "trap '' HUP; exec \"$0\" \"$@\""};
     StartedProgram program(dir.path(), options);
-    ASSERT_TRUE(wait_until([&] { return program.waiting_in().find("lock") != std::string::npos; }))
+    ASSERT_TRUE(wait_until([&] { return program.waiting_in().find(FLOCK_WAIT) != std::string::npos; }))
         << "the program never waited for the lock; it is in " << program.waiting_in();
     ::kill(program.pid(), SIGHUP);
     ASSERT_TRUE(wait_until([&] { return no_signal_pending(program.pid()); }));
