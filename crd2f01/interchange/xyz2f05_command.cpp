@@ -409,11 +409,11 @@ int Command::replace(const std::string& output, const std::string& path, std::st
     const os::OwnerKept owner = existed ? files.keep_owner(opened.handle, path.c_str()) : os::OwnerKept{};
     SystemError error = write_all(opened.handle, bytes);
     const char* what = "write";
-    // Over an older F05 the new bytes reach the disk before they take its
-    // name, so that not even a crash of the system leaves the older file
-    // replaced by one whose bytes were never written. A new name has no
-    // older file to keep, and is not synced, as crd2f01's result is not:
-    // the sync took a third of the run.
+    // Over an older file (an F05 or any other) the new bytes reach the
+    // disk before they take its name, so that not even a crash of the
+    // system leaves it replaced by a file whose bytes were never written.
+    // A new name has no older file to keep, and is not synced, as
+    // crd2f01's result is not: the sync took a third of the run.
     if (error == SystemError::none && existed) {
         error = files.sync_file(opened.handle);
         what = "sync";
