@@ -39,12 +39,9 @@ inline std::size_t decimal_digit_count(std::uint64_t n)
 }
 
 // ---- fields in words ---------------------------------------------------------
-// A field of up to 16 columns is composed in a 128-bit word, column i in
-// byte i, and stored with two word stores; the columns left of a number
-// (at most eight) in one 64-bit word.
+// A field is composed in 64-bit words, column i in byte i, and stored with
+// word stores; the columns left of a number (at most eight) in one word.
 namespace field_words {
-
-inline constexpr int WORD_FIELD = 16;
 
 // What stands left of a number's first digit in k columns, k = 0..8: k
 // blanks, or for a negative number k - 1 blanks and the minus sign.
