@@ -21,6 +21,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace crd2f01 {
 namespace {
@@ -284,6 +286,30 @@ std::set<int> numbers_to_fail(int count)
     return numbers;
 }
 
+// One call to fail: its kind, its number among the calls of that kind a
+// clean run made, and how a failing check names it.
+struct CallToFail {
+    Call call;
+    int n;
+    std::string where;
+};
+
+// The calls to fail in turn, kind by kind, of the counts a clean run of
+// `what` made.
+std::vector<CallToFail> calls_to_fail(const std::map<Call, int>& calls, std::string_view what)
+{
+    std::vector<CallToFail> list;
+    for (const Call call : CALLS) {
+        const int count = calls.count(call) ? calls.at(call) : 0;
+        for (const int n : numbers_to_fail(count)) {
+            list.push_back({call, n,
+                            std::string(what) + ": call kind " + std::to_string(static_cast<int>(call)) +
+                                ", number " + std::to_string(n)});
+        }
+    }
+    return list;
+}
+
 struct Row {
     const char* what;
     std::string source;
@@ -302,58 +328,52 @@ void sweep(const Row& row)
     const std::string complete = reference.read("F01.F05");
     const std::map<Call, int> calls = counting.calls;
 
-    for (const Call call : CALLS) {
-        const int count = calls.count(call) ? calls.at(call) : 0;
-        for (const int n : numbers_to_fail(count)) {
-            const std::string where = std::string(row.what) + ": call kind " +
-                                      std::to_string(static_cast<int>(call)) + ", number " +
-                                      std::to_string(n);
-            testing::ScratchDirectory dir;
-            dir.write("F05", row.source);
-            dir.write("F01.F05", older);
-            FailingSystem files;
-            files.source_rewindable = row.source_rewindable;
-            files.failing = call;
-            files.failing_at = n;
-            const RunEnd end = run_in_process(files, dir);
-            const bool interrupt = call == Call::interrupt;
-            EXPECT_EQ(end.exit_status, 1) << where;
-            EXPECT_EQ(end.interrupted, interrupt) << where;
-            std::istringstream lines(files.out);
-            std::string line;
-            int reports = 0;
-            while (std::getline(lines, line)) {
-                ASSERT_TRUE(!line.empty() && line.back() == '\r') << where << ": " << files.out;
-                line.pop_back();
-                if (line.rfind("*ERR* ", 0) == 0) {
-                    ++reports;
-                    EXPECT_NE(line.find(interrupt ? "KO-05" : "I/O error"), std::string::npos)
-                        << where << ": " << line;
-                } else {
-                    EXPECT_TRUE(is_message(line) && reports == 0) << where << ": " << files.out;
-                }
-            }
-            EXPECT_LE(reports, 1) << where;
-            if (interrupt) {
-                EXPECT_EQ(reports, 1) << where << ": " << files.out;
-            }
-            if (call == Call::write_output) {
-                // Standard output's loss is told, and the run goes on.
-                EXPECT_NE(files.err.find("standard output: write: I/O error; its lines are lost"),
-                          std::string::npos)
-                    << where << ": " << files.err;
+    for (const auto& [call, n, where] : calls_to_fail(calls, row.what)) {
+        testing::ScratchDirectory dir;
+        dir.write("F05", row.source);
+        dir.write("F01.F05", older);
+        FailingSystem files;
+        files.source_rewindable = row.source_rewindable;
+        files.failing = call;
+        files.failing_at = n;
+        const RunEnd end = run_in_process(files, dir);
+        const bool interrupt = call == Call::interrupt;
+        EXPECT_EQ(end.exit_status, 1) << where;
+        EXPECT_EQ(end.interrupted, interrupt) << where;
+        std::istringstream lines(files.out);
+        std::string line;
+        int reports = 0;
+        while (std::getline(lines, line)) {
+            ASSERT_TRUE(!line.empty() && line.back() == '\r') << where << ": " << files.out;
+            line.pop_back();
+            if (line.rfind("*ERR* ", 0) == 0) {
+                ++reports;
+                EXPECT_NE(line.find(interrupt ? "KO-05" : "I/O error"), std::string::npos)
+                    << where << ": " << line;
             } else {
-                EXPECT_FALSE(files.out.empty()) << where;
+                EXPECT_TRUE(is_message(line) && reports == 0) << where << ": " << files.out;
             }
-            if (call != Call::write_error) {
-                EXPECT_NE(files.err, "") << where << ": no line says where and why";
-            }
-            EXPECT_EQ(dir.read("F05"), row.source) << where;
-            const std::string left = dir.read("F01.F05");
-            EXPECT_TRUE(left == older || complete.compare(0, left.size(), left) == 0)
-                << where << ": F01.F05 holds " << left.size()
-                << " bytes that are neither the older file nor this run's";
         }
+        EXPECT_LE(reports, 1) << where;
+        if (interrupt) {
+            EXPECT_EQ(reports, 1) << where << ": " << files.out;
+        }
+        if (call == Call::write_output) {
+            // Standard output's loss is told, and the run goes on.
+            EXPECT_NE(files.err.find("standard output: write: I/O error; its lines are lost"),
+                      std::string::npos)
+                << where << ": " << files.err;
+        } else {
+            EXPECT_FALSE(files.out.empty()) << where;
+        }
+        if (call != Call::write_error) {
+            EXPECT_NE(files.err, "") << where << ": no line says where and why";
+        }
+        EXPECT_EQ(dir.read("F05"), row.source) << where;
+        const std::string left = dir.read("F01.F05");
+        EXPECT_TRUE(left == older || complete.compare(0, left.size(), left) == 0)
+            << where << ": F01.F05 holds " << left.size()
+            << " bytes that are neither the older file nor this run's";
     }
 }
 
@@ -504,68 +524,62 @@ void sweep_xyz2f05(const CommandRow& row)
     }
     const std::string io_error(os::system_text(SystemError::io_error).view());
 
-    for (const Call call : CALLS) {
-        const int count = calls.count(call) ? calls.at(call) : 0;
-        for (const int n : numbers_to_fail(count)) {
-            const std::string where = std::string(row.what) + ": call kind " +
-                                      std::to_string(static_cast<int>(call)) + ", number " +
-                                      std::to_string(n);
-            testing::ScratchDirectory dir;
-            prepare(dir);
-            FailingSystem files;
-            files.failing = call;
-            files.failing_at = n;
-            const interchange::CommandEnd end = run_xyz2f05_in_process(files, dir, row.output);
-            const bool interrupt = call == Call::interrupt;
-            EXPECT_EQ(end.interrupted, interrupt) << where;
-            // Nothing is left beside the files there were.
-            std::set<std::string> left;
-            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-                left.insert(entry.path().filename().string());
-            }
-            std::set<std::string> expected = {"molecule.xyz"};
-            if (row.older || (to_file && dir.exists(row.output))) {
-                expected.insert(row.output);
-            }
-            EXPECT_EQ(left, expected) << where;
-            const std::string result = without_source(written(files, dir));
-            if (end.exit_status == 0 && !end.interrupted) {
-                // A failing test that is no answer, or a failing close of
-                // the input once it is read: the run goes through. So does
-                // one whose older file's owner and group could not be
-                // kept, told in one line.
-                // The name as every message shows it (escaped where it
-                // holds a backslash, as on Windows).
-                Diagnostic kept("xyz2f05");
-                kept.start()
-                    .name((dir / row.output).string())
-                    .put(": the older file's owner and group could not be kept: ")
-                    .put(io_error);
-                EXPECT_EQ(files.err, call != Call::keep_owner ? "" : std::string(kept.line())) << where;
-                EXPECT_EQ(result, complete) << where;
-                continue;
-            }
-            EXPECT_NE(call, Call::keep_owner) << where << ": the run failed: " << files.err;
-            if (!interrupt) {
-                EXPECT_EQ(end.exit_status, 1) << where;
-            }
-            // One line, which names a file of the run and the reason.
-            EXPECT_EQ(std::count(files.err.begin(), files.err.end(), '\n'), 1) << where << ": " << files.err;
-            EXPECT_EQ(files.err.rfind("xyz2f05: ", 0), 0u) << where << ": " << files.err;
-            EXPECT_TRUE(files.err.find("molecule.xyz: ") != std::string::npos ||
-                        files.err.find(row.output + ": ") != std::string::npos ||
-                        files.err.find(STANDARD_OUTPUT) != std::string::npos)
-                << where << ": " << files.err;
-            EXPECT_NE(files.err.find(interrupt ? "interrupted" : io_error), std::string::npos)
-                << where << ": " << files.err;
-            // The older F05 (or none) stays, but where an interrupt came
-            // once the new one had taken its place, as the line says.
-            const bool replaced = result == complete;
-            if (replaced && interrupt) {
-                EXPECT_NE(files.err.find(" after the F05 was written"), std::string::npos) << where;
-            } else {
-                EXPECT_EQ(result, row.older ? without_source(older) : std::string()) << where;
-            }
+    for (const auto& [call, n, where] : calls_to_fail(calls, row.what)) {
+        testing::ScratchDirectory dir;
+        prepare(dir);
+        FailingSystem files;
+        files.failing = call;
+        files.failing_at = n;
+        const interchange::CommandEnd end = run_xyz2f05_in_process(files, dir, row.output);
+        const bool interrupt = call == Call::interrupt;
+        EXPECT_EQ(end.interrupted, interrupt) << where;
+        // Nothing is left beside the files there were.
+        std::set<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            left.insert(entry.path().filename().string());
+        }
+        std::set<std::string> expected = {"molecule.xyz"};
+        if (row.older || (to_file && dir.exists(row.output))) {
+            expected.insert(row.output);
+        }
+        EXPECT_EQ(left, expected) << where;
+        const std::string result = without_source(written(files, dir));
+        if (end.exit_status == 0 && !end.interrupted) {
+            // A failing test that is no answer, or a failing close of
+            // the input once it is read: the run goes through. So does
+            // one whose older file's owner and group could not be
+            // kept, told in one line.
+            // The name as every message shows it (escaped where it
+            // holds a backslash, as on Windows).
+            Diagnostic kept("xyz2f05");
+            kept.start()
+                .name((dir / row.output).string())
+                .put(": the older file's owner and group could not be kept: ")
+                .put(io_error);
+            EXPECT_EQ(files.err, call != Call::keep_owner ? "" : std::string(kept.line())) << where;
+            EXPECT_EQ(result, complete) << where;
+            continue;
+        }
+        EXPECT_NE(call, Call::keep_owner) << where << ": the run failed: " << files.err;
+        if (!interrupt) {
+            EXPECT_EQ(end.exit_status, 1) << where;
+        }
+        // One line, which names a file of the run and the reason.
+        EXPECT_EQ(std::count(files.err.begin(), files.err.end(), '\n'), 1) << where << ": " << files.err;
+        EXPECT_EQ(files.err.rfind("xyz2f05: ", 0), 0u) << where << ": " << files.err;
+        EXPECT_TRUE(files.err.find("molecule.xyz: ") != std::string::npos ||
+                    files.err.find(row.output + ": ") != std::string::npos ||
+                    files.err.find(STANDARD_OUTPUT) != std::string::npos)
+            << where << ": " << files.err;
+        EXPECT_NE(files.err.find(interrupt ? "interrupted" : io_error), std::string::npos)
+            << where << ": " << files.err;
+        // The older F05 (or none) stays, but where an interrupt came
+        // once the new one had taken its place, as the line says.
+        const bool replaced = result == complete;
+        if (replaced && interrupt) {
+            EXPECT_NE(files.err.find(" after the F05 was written"), std::string::npos) << where;
+        } else {
+            EXPECT_EQ(result, row.older ? without_source(older) : std::string()) << where;
         }
     }
 }
